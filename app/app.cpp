@@ -1,0 +1,36 @@
+#include "app.h"
+
+#include <wx/image.h>
+#include <wx/intl.h>
+
+#include "filenames.h"
+#include "mainwindow.h"
+
+wxIMPLEMENT_CLASS(MarrowbyApp, wxApp);
+
+wxBEGIN_EVENT_TABLE(MarrowbyApp, wxApp)
+wxEND_EVENT_TABLE()
+
+MarrowbyApp::MarrowbyApp() { Init(); }
+
+bool MarrowbyApp::OnInit() {
+    // File names are bytes; keep every one of them reachable, valid UTF-8 or not.
+    filenames::UseRoundTripFileNames();
+
+    wxImage::AddHandler(new wxXPMHandler);
+    wxImage::AddHandler(new wxPNGHandler);
+    wxImage::AddHandler(new wxJPEGHandler);
+    wxImage::AddHandler(new wxGIFHandler);
+
+    const wxString title = _("Marrowby - File Inventory and Disk Usage Analyzer");
+    auto* window = new MainWindow(nullptr, ID_MAINWINDOW, title, wxDefaultPosition,
+                                  wxSize(640, 480),
+                                  wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX |
+                                      wxMAXIMIZE_BOX | wxMINIMIZE_BOX | wxTAB_TRAVERSAL);
+    window->ShowModal();
+    window->Destroy();
+    // Returning false skips the main loop; the toolkit cleans up at once.
+    return false;
+}
+
+int MarrowbyApp::OnExit() { return wxApp::OnExit(); }

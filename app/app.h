@@ -1,0 +1,23 @@
+// The application object. The program's whole run is the modal run of its one
+// window, inside OnInit.
+#pragma once
+
+#include <wx/app.h>
+
+class MarrowbyApp : public wxApp {
+    wxDECLARE_CLASS(MarrowbyApp);
+    wxDECLARE_EVENT_TABLE();
+
+public:
+    MarrowbyApp();
+    ~MarrowbyApp() override = default;
+
+    void Init() {}
+    // Shows the main window modally, then destroys it and returns false, so
+    // the toolkit never runs a main loop of its own and the process exits
+    // with status -1 (255).
+    bool OnInit() override;
+    int OnExit() override;
+};
+
+wxDECLARE_APP(MarrowbyApp);

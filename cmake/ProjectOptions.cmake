@@ -1,0 +1,17 @@
+# Settings every target of the project shares: warnings, large-file offsets and,
+# when asked for, the sanitizers. Targets opt in by linking marrowby_project_options.
+
+add_library(marrowby_project_options INTERFACE)
+add_library(marrowby::options ALIAS marrowby_project_options)
+
+target_compile_options(marrowby_project_options INTERFACE -Wall -Wextra)
+
+# wx-config adds this only where the toolkit is linked; the display-free code must
+# see the same struct stat and off_t as the window code.
+target_compile_definitions(marrowby_project_options INTERFACE _FILE_OFFSET_BITS=64)
+
+if(MARROWBY_SANITIZE)
+  set(_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_compile_options(marrowby_project_options INTERFACE ${_san})
+  target_link_options(marrowby_project_options INTERFACE ${_san})
+endif()

@@ -1,0 +1,33 @@
+// The inventory: one record per listed file or folder, stored under a running
+// item index.
+#pragma once
+
+#include <cstdint>
+
+#include <wx/dynarray.h>
+#include <wx/hashmap.h>
+#include <wx/string.h>
+
+// One file or folder that appeared in a listing. Plain record: created with new
+// by the folder scan, deleted by MainWindow::ClearContent or the window's
+// destruction. It never owns the items whose indices it holds.
+struct Item {
+    bool isFolder = false;
+    // Full path used to reach the entry in the file system.
+    wxString path;
+    // The entry's name as listed in its parent folder; empty for a scan's root.
+    wxString name;
+    // Bytes: a file's own size; for a folder the total beneath it, replaced by
+    // the sum of its listed entries once the folder itself is scanned. 0 when
+    // the size could not be had.
+    std::uint64_t size = 0;
+    // Item indices of the entries listed inside this folder, in listing order.
+    wxArrayInt children;
+    // Index of the folder in whose listing this entry appeared; the root's own.
+    long parent = 0;
+    // Set once this folder's own entries have been read into the inventory.
+    bool scanned = false;
+};
+
+// Item index -> Item. operator[] inserts a null entry for an absent key.
+WX_DECLARE_HASH_MAP(long, Item*, wxIntegerHash, wxIntegerEqual, ItemsHash);

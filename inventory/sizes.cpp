@@ -1,0 +1,82 @@
+#include "sizes.h"
+
+#include <cmath>
+
+namespace sizes {
+
+namespace {
+
+constexpr std::uint64_t KiB = 1024;
+constexpr std::uint64_t MiB = 1024 * KiB;
+constexpr std::uint64_t GiB = 1024 * MiB;
+
+// Exact for every power-of-two scale; the conversion to double rounds to
+// nearest (exact below 2^53).
+double Scaled(std::uint64_t bytes, int shift) {
+    return std::ldexp(static_cast<double>(bytes), -shift);
+}
+
+}  // namespace
+
+const std::vector<SizeClass>& Classes() {
+    static const std::vector<SizeClass> table = {
+        {Kind::Folder, 10 * GiB, 30, "%4.2f GB", {255, 0, 0}, "Folder > 10GB"},
+        {Kind::Folder, 1 * GiB, 30, "%4.2f GB", {160, 0, 0}, "Folder 1GB - 10GB"},
+        {Kind::Folder, 0, 20, "%4.2f MB", {65, 131, 106}, "Folder < 1GB"},
+        {Kind::File, 1 * GiB, 30, "%4.2f GB", {0, 0, 255}, "File > 1GB"},
+        {Kind::File, 100 * MiB, 20, "%4.2f MB", {0, 0, 192}, "File 100MB - 1GB"},
+        {Kind::File, 10 * MiB, 20, "%4.2f MB", {0, 0, 96}, "File 10MB - 100MB"},
+        {Kind::File, 1 * MiB, 20, "%4.2f MB", {0, 0, 32}, "File 1MB - 10MB"},
+        {Kind::File, 10 * KiB, 10, "%4.2f KB", {63, 63, 63}, "File 10KB - 1MB"},
+        {Kind::File, 1 * KiB, 10, "%4.2f KB", {138, 138, 138}, "File < 10KB"},
+        {Kind::File, 0, 0, "%4.0f B", {138, 138, 138}, nullptr},
+    };
+    return table;
+}
+
+const SizeClass& ClassOf(std::uint64_t size, Kind kind) {
+    const auto& table = Classes();
+    const SizeClass* last = nullptr;
+    for (const SizeClass& c : table) {
+        if (c.kind != kind) continue;
+        if (size > c.above) return c;
+        last = &c;
+    }
+    return *last;  // the lowest class of the kind (size 0)
+}
+
+Shown Show(std::uint64_t size, Kind kind) {
+    const SizeClass& c = ClassOf(size, kind);
+    return {wxString::Format(c.format, Scaled(size, c.shift)), c.colour};
+}
+
+std::vector<LegendEntry> Legend() {
+    std::vector<LegendEntry> legend;
+    for (const SizeClass& c : Classes())
+        if (c.legend) legend.push_back({c.legend, c.colour});
+    return legend;
+}
+
+wxString SummaryTail(int items, std::uint64_t total) {
+    struct Tail {
+        std::uint64_t above;
+        int shift;
+        const char* format;
+    };
+    static const Tail tails[] = {
+        {GiB, 30, ": %d items, %4.2f GB total"},
+        {MiB, 20, ": %d items, %3.2f MB total"},
+        {KiB, 10, ": %d items, %1.0f KB total"},
+        {0, 0, ": %d items, %4.0f B total"},
+    };
+    for (const Tail& t : tails)
+        if (total > t.above || t.above == 0)
+            return wxString::Format(t.format, items, Scaled(total, t.shift));
+    return wxString();  // not reached: the last tail takes every total
+}
+
+wxString SummaryLine(const wxString& path, int items, std::uint64_t total) {
+    return path + SummaryTail(items, total);
+}
+
+}  // namespace sizes

@@ -1,0 +1,62 @@
+// Size classes: which class a size falls in, how it is printed and in which
+// colour. One table serves the list rows and the window's legend.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <wx/string.h>
+
+namespace sizes {
+
+struct Rgb {
+    unsigned char r, g, b;
+    friend bool operator==(Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+};
+
+enum class Kind { Folder, File };
+
+struct SizeClass {
+    Kind kind;
+    // A size belongs to the first class of its kind whose threshold it
+    // strictly exceeds (the last class of each kind has threshold 0 and also
+    // takes 0 itself).
+    std::uint64_t above;
+    // The printed value is size * 2^-shift (30 GB, 20 MB, 10 KB, 0 bytes).
+    int shift;
+    // printf format taking one double.
+    const char* format;
+    Rgb colour;
+    // Text of the class's legend entry; null when the class shares the entry
+    // (and colour) of the class before it.
+    const char* legend;
+};
+
+// Every class, folders first, each kind from the largest down.
+const std::vector<SizeClass>& Classes();
+
+// The class of a size for an entry of the given kind.
+const SizeClass& ClassOf(std::uint64_t size, Kind kind);
+
+// A size as a list row shows it: the text of column 1 and the row's colour.
+struct Shown {
+    wxString text;
+    Rgb colour;
+};
+Shown Show(std::uint64_t size, Kind kind);
+
+// The legend: one entry per distinct legend text, in table order.
+struct LegendEntry {
+    const char* text;
+    Rgb colour;
+};
+std::vector<LegendEntry> Legend();
+
+// The part of the summary line after the folder's path, e.g.
+// ": 3 items, 1.50 MB total".
+wxString SummaryTail(int items, std::uint64_t total);
+
+// The whole summary line. The path is copied literally: a "%" in it stays.
+wxString SummaryLine(const wxString& path, int items, std::uint64_t total);
+
+}  // namespace sizes

@@ -1,0 +1,40 @@
+// Start, Quit and moving through the listed folders.
+#include <wx/cursor.h>
+#include <wx/filepicker.h>
+#include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+
+#include "mainwindow.h"
+
+void MainWindow::OnButtonClick(wxCommandEvent& /*event*/) {
+    wxSetCursor(wxCursor(wxCURSOR_WAIT));
+    ClearContent();
+    const long root = m_ItemCount;
+    GetContent(m_DirPicker->GetPath(), root, 0);
+    wxSetCursor(wxNullCursor);
+}
+
+void MainWindow::OnListctrlItemActivated(wxListEvent& event) {
+    const long index = static_cast<long>(m_ListCtrl->GetItemData(event.GetIndex()));
+    Item* item = m_Items[index];
+    if (!item) return;  // every row names a stored item; this is only a guard
+
+    if (item->isFolder) {
+        if (item->scanned)
+            DisplayList(index);
+        else
+            GetContent(item->path, item->parent, index);
+        m_DirPicker->SetPath(item->path);
+        return;
+    }
+
+    wxMessageBox(wxString::Format(_("File: %s\r\nSize: %llu bytes"), item->path,
+                                  static_cast<unsigned long long>(item->size)),
+                 _("File Details"), wxOK | wxICON_INFORMATION);
+}
+
+void MainWindow::OnButtonQuitClick(wxCommandEvent& /*event*/) { EndModal(ID_BUTTON_QUIT); }
+
+void MainWindow::OnListctrlColLeftClick(wxListEvent& /*event*/) {
+    // A click on a column heading neither sorts nor changes anything.
+}

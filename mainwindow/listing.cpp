@@ -1,0 +1,80 @@
+// Rows of the list and the summary line.
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
+
+#include "mainwindow.h"
+#include "sizes.h"
+
+namespace {
+
+constexpr int kSizeColumnWidth = 150;
+constexpr int kFolderImage = 0;
+constexpr int kFileImage = 1;
+
+}  // namespace
+
+void MainWindow::ResetList() {
+    m_ListCtrl->ClearAll();
+    m_ListCtrl->SetTextColour(*wxBLACK);
+
+    wxListItem column;
+    column.SetText(_("Name"));
+    column.SetImage(-1);
+    m_ListCtrl->InsertColumn(0, column);
+
+    column.SetText(_("Size"));
+    column.SetAlign(wxLIST_FORMAT_RIGHT);
+    m_ListCtrl->InsertColumn(1, column);
+}
+
+void MainWindow::DisplayParentRow(long parentIndex) {
+    m_ListCtrl->InsertItem(0, wxT(".."), kFolderImage);
+    m_ListCtrl->SetItemData(0, parentIndex);
+    m_ListCtrl->SetItem(0, 1, _("go back"), -1);
+    m_ListCtrl->SetItemTextColour(0, wxColour(128, 0, 0));
+}
+
+void MainWindow::DisplayItem(unsigned int row, Item* item, long index) {
+    const long at = m_ListCtrl->InsertItem(row, item->name, kFolderImage);
+    m_ListCtrl->SetItemData(at, index);
+    m_ListCtrl->SetItemImage(at, item->isFolder ? kFolderImage : kFileImage, -1);
+
+    const sizes::Shown shown =
+        sizes::Show(item->size, item->isFolder ? sizes::Kind::Folder : sizes::Kind::File);
+    m_ListCtrl->SetItemTextColour(at, wxColour(shown.colour.r, shown.colour.g, shown.colour.b));
+    m_ListCtrl->SetItem(at, 1, shown.text, -1);
+}
+
+void MainWindow::DisplaySummary(Item* folder, std::uint64_t total) {
+    // SetLabelText: a path is shown as it is, an "&" in it included (SetLabel
+    // would take it for a mnemonic marker and drop it).
+    m_StatusText->SetLabelText(
+        sizes::SummaryLine(folder->path, static_cast<int>(folder->children.GetCount()), total));
+}
+
+void MainWindow::DisplayList(long index) {
+    ResetList();
+    // Filled while hidden so that a large folder is drawn once, at the end.
+    m_ListCtrl->Show(false);
+
+    Item* folder = m_Items[index];
+    unsigned int firstRow = 0;
+    if (folder->parent != index) {
+        DisplayParentRow(folder->parent);
+        firstRow = 1;
+    }
+
+    std::uint64_t total = 0;
+    const size_t count = folder->children.GetCount();
+    for (size_t i = 0; i < count; ++i) {
+        const long childIndex = folder->children[i];
+        Item* child = m_Items[childIndex];
+        DisplayItem(firstRow + static_cast<unsigned int>(i), child, childIndex);
+        total += child->size;
+    }
+
+    m_ListCtrl->SetColumnWidth(0, wxLIST_AUTOSIZE);
+    m_ListCtrl->SetColumnWidth(1, kSizeColumnWidth);
+    m_ListCtrl->Show(true);
+    DisplaySummary(folder, total);
+}

@@ -1,0 +1,64 @@
+// The window frame: construction, creation, image list, event table, destruction.
+#include "mainwindow.h"
+
+#include <wx/imaglist.h>
+#include <wx/listctrl.h>
+#include <wx/sizer.h>
+
+#include "file.xpm"
+#include "folder.xpm"
+
+// The maker has no published site; this reserved example domain stands in.
+const char* const kMakerUrl = "https://www.quorix.example/";
+
+wxIMPLEMENT_DYNAMIC_CLASS(MainWindow, wxDialog);
+
+wxBEGIN_EVENT_TABLE(MainWindow, wxDialog)
+    EVT_BUTTON(ID_BUTTON, MainWindow::OnButtonClick)
+    EVT_BUTTON(ID_BUTTON_QUIT, MainWindow::OnButtonQuitClick)
+    EVT_LIST_ITEM_ACTIVATED(ID_LISTCTRL, MainWindow::OnListctrlItemActivated)
+    EVT_LIST_COL_CLICK(ID_LISTCTRL, MainWindow::OnListctrlColLeftClick)
+wxEND_EVENT_TABLE()
+
+MainWindow::MainWindow() { Init(); }
+
+MainWindow::MainWindow(wxWindow* parent, wxWindowID id, const wxString& caption,
+                       const wxPoint& pos, const wxSize& size, long style) {
+    Init();
+    Create(parent, id, caption, pos, size, style);
+}
+
+bool MainWindow::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
+                        const wxPoint& pos, const wxSize& size, long style) {
+    // Command events from our controls stop here instead of travelling on.
+    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
+    wxDialog::Create(parent, id, caption, pos, size, style, wxDialogNameStr);
+
+    CreateControls();
+    // Open at the size the layout needs and never get smaller than that.
+    if (GetSizer()) GetSizer()->SetSizeHints(this);
+    Centre(wxBOTH);
+    return true;
+}
+
+MainWindow::~MainWindow() {
+    delete m_ImageList;
+    ClearContent();
+}
+
+void MainWindow::Init() {
+    m_DirPicker = nullptr;
+    m_HiddenCheckBox = nullptr;
+    m_ListCtrl = nullptr;
+    m_LegendPanel = nullptr;
+    m_StatusText = nullptr;
+    m_ImageList = new wxImageList(16, 16, true, 1);
+    m_ImageList->Add(wxIcon(folder_xpm));  // image 0
+    m_ImageList->Add(wxIcon(file_xpm));    // image 1
+}
+
+bool MainWindow::ShowToolTips() { return true; }
+
+wxBitmap MainWindow::GetBitmapResource(const wxString& /*name*/) { return wxNullBitmap; }
+
+wxIcon MainWindow::GetIconResource(const wxString& /*name*/) { return wxNullIcon; }

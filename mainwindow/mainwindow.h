@@ -1,0 +1,93 @@
+// The program's only window: a resizable dialog holding the folder picker, the
+// list of a folder's entries, the size legend and the summary line. It owns the
+// whole inventory of scanned items.
+#pragma once
+
+#include <cstdint>
+
+#include <wx/bitmap.h>
+#include <wx/dialog.h>
+#include <wx/icon.h>
+
+#include "item.h"
+
+class wxCheckBox;
+class wxDirPickerCtrl;
+class wxImageList;
+class wxListCtrl;
+class wxListEvent;
+class wxPanel;
+class wxStaticText;
+
+// Window identifiers.
+enum {
+    ID_MAINWINDOW = 10000,
+    ID_DIRPICKERCTRL = 10001,
+    ID_BUTTON = 10002,  // Start
+    ID_BUTTON_QUIT = 10003,
+    ID_LISTCTRL = 10004,
+    ID_HYPERLINKCTRL = 10005,
+    ID_CHECKBOX = 10006,
+    ID_PANEL = 10008,
+};
+
+// Where the maker hyperlink leads.
+extern const char* const kMakerUrl;
+
+class MainWindow : public wxDialog {
+    wxDECLARE_DYNAMIC_CLASS(MainWindow);
+    wxDECLARE_EVENT_TABLE();
+
+public:
+    MainWindow();
+    MainWindow(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+               const wxSize& size, long style);
+    ~MainWindow() override;
+
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                const wxSize& size, long style);
+    void Init();
+    // Builds every child control and the sizer tree.
+    void CreateControls();
+
+    static bool ShowToolTips();
+    wxBitmap GetBitmapResource(const wxString& name);
+    wxIcon GetIconResource(const wxString& name);
+
+    // Inventory.
+    // Frees every Item and empties the store; the next index issued is 0.
+    void ClearContent();
+    // Reads the folder at `path` into the inventory and lists it as it reads.
+    // Equal indices make `path` the root of a new inventory; otherwise
+    // `folderIndex` names the existing, not yet scanned folder item and
+    // `parentIndex` its parent. Returns the folder item's index, or -1 when the
+    // folder cannot be opened (the user is told in a message box).
+    int GetContent(const wxString& path, long parentIndex, long folderIndex);
+
+    // Listing.
+    // Empties the list and gives it its "Name" and "Size" columns.
+    void ResetList();
+    // The ".." row at the top, carrying the parent folder's index.
+    void DisplayParentRow(long parentIndex);
+    // Inserts the row of one item at `row`, coloured by its size class.
+    void DisplayItem(unsigned int row, Item* item, long index);
+    // Writes "<path>: N items, <total>" into the summary line.
+    void DisplaySummary(Item* folder, std::uint64_t total);
+    // Lists an already scanned folder again, from memory.
+    void DisplayList(long index);
+
+    // Commands.
+    void OnButtonClick(wxCommandEvent& event);
+    void OnButtonQuitClick(wxCommandEvent& event);
+    void OnListctrlItemActivated(wxListEvent& event);
+    void OnListctrlColLeftClick(wxListEvent& event);
+
+    wxDirPickerCtrl* m_DirPicker;
+    wxCheckBox* m_HiddenCheckBox;
+    wxListCtrl* m_ListCtrl;
+    wxPanel* m_LegendPanel;
+    wxStaticText* m_StatusText;
+    wxImageList* m_ImageList;
+    int m_ItemCount = 0;
+    ItemsHash m_Items;
+};
