@@ -22,15 +22,18 @@ bool MarrowbyApp::OnInit() {
     wxImage::AddHandler(new wxJPEGHandler);
     wxImage::AddHandler(new wxGIFHandler);
 
-    const wxString title = _("Marrowby - File Inventory and Disk Usage Analyzer");
-    auto* window = new MainWindow(nullptr, ID_MAINWINDOW, title, wxDefaultPosition,
-                                  wxSize(640, 480),
-                                  wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX |
-                                      wxMAXIMIZE_BOX | wxMINIMIZE_BOX | wxTAB_TRAVERSAL);
+    MainWindow* window = CreateMainWindow();
     window->ShowModal();
     window->Destroy();
     // Returning false skips the main loop; the toolkit cleans up at once.
     return false;
+}
+
+MainWindow* CreateMainWindow() {
+    const wxString title = _("Marrowby - File Inventory and Disk Usage Analyzer");
+    return new MainWindow(nullptr, ID_MAINWINDOW, title, wxDefaultPosition, wxSize(640, 480),
+                          wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX |
+                              wxMAXIMIZE_BOX | wxMINIMIZE_BOX | wxTAB_TRAVERSAL);
 }
 
 int MarrowbyApp::OnExit() { return wxApp::OnExit(); }

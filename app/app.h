@@ -21,3 +21,8 @@ public:
 };
 
 wxDECLARE_APP(MarrowbyApp);
+
+class MainWindow;
+
+// The main window as the application creates it: title, id, size and style.
+MainWindow* CreateMainWindow();

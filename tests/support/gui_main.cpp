@@ -1,0 +1,66 @@
+// main() of every GUI test program: starts the toolkit on the X display named
+// by DISPLAY, runs the tests and shuts the toolkit down again.
+//
+// A watchdog ends the process if the tests hang (a modal loop nobody ends, a
+// box that was really shown), so a stuck GUI test fails instead of blocking
+// the run. Toolkit asserts become test failures.
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/image.h>
+#include <wx/init.h>
+
+#include "filenames.h"
+
+namespace {
+
+constexpr unsigned kWatchdogSeconds = 300;
+
+void OnWatchdog(int) {
+    static const char message[] = "GUI test watchdog: no progress, giving up\n";
+    (void)!write(STDERR_FILENO, message, sizeof message - 1);
+    _exit(124);
+}
+
+void OnToolkitAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                     const wxString& message) {
+    ADD_FAILURE_AT(file.utf8_str().data(), line)
+        << "toolkit assert in " << func.utf8_str().data() << ": " << cond.utf8_str().data()
+        << " " << message.utf8_str().data();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+
+    std::signal(SIGALRM, OnWatchdog);
+    alarm(kWatchdogSeconds);
+
+    filenames::UseRoundTripFileNames();
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr,
+                     "GUI tests need an X display: could not initialise the toolkit "
+                     "(DISPLAY=%s). Run them under xvfb-run.\n",
+                     std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(unset)");
+        return 1;
+    }
+    // GTK's start-up took the user's locale; numbers are checked to the
+    // character, so format them the C way.
+    std::setlocale(LC_NUMERIC, "C");
+    wxSetAssertHandler(OnToolkitAssert);
+
+    wxImage::AddHandler(new wxXPMHandler);
+    wxImage::AddHandler(new wxPNGHandler);
+
+    const int result = RUN_ALL_TESTS();
+    wxEntryCleanup();
+    return result;
+}
