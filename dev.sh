@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Set-up, build, run and test Marrowby on Debian 12.
+#
+#   ./dev.sh run     install what is missing, build, start the program
+#   ./dev.sh test    install what is missing, build (plain and sanitized), run every test
+#   ./dev.sh bench   build and run the benchmarks (needs a display; uses Xvfb)
+#   ./dev.sh deb     build the Debian package into build/
+#   ./dev.sh screenshot   render docs/screenshot.png from the real window
+#
+# Packages are installed with apt-get (through sudo when not root), and only
+# when one is missing.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+JOBS=${JOBS:-2}
+BUILD=${BUILD:-build}
+BUILD_SAN=${BUILD_SAN:-build-sanitize}
+
+BUILD_PACKAGES=(build-essential cmake pkg-config libwxgtk3.2-dev libgtest-dev libgmock-dev
+                googletest libbenchmark-dev)
+TEST_PACKAGES=(xvfb xauth xdotool x11-utils libx11-dev libxtst-dev imagemagick
+               desktop-file-utils appstream dpkg-dev file)
+
+log() { printf '\n==> %s\n' "$*"; }
+
+install_missing() {
+    local missing=()
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$p")
+    done
+    ((${#missing[@]})) || return 0
+    log "installing: ${missing[*]}"
+    local sudo=()
+    ((EUID == 0)) || sudo=(sudo)
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}" </dev/null
+}
+
+configure_and_build() {  # dir, cmake options...
+    local dir=$1
+    shift
+    log "building in $dir"
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$dir" -j"$JOBS"
+}
+
+# Runs a command on a private X display (a fresh Xvfb) so nothing depends on
+# the caller's display.
+on_xvfb() {
+    xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp' "$@"
+}
+
+run_tests() {  # build dir, extra ctest options...
+    local dir=$1
+    shift
+    log "testing in $dir"
+    (cd "$dir" && on_xvfb ctest --output-on-failure --timeout 900 "$@")
+}
+
+cmd=${1:-}
+case "$cmd" in
+run)
+    install_missing "${BUILD_PACKAGES[@]}"
+    configure_and_build "$BUILD"
+    exec "$BUILD/app/marrowby"
+    ;;
+test)
+    install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    configure_and_build "$BUILD"
+    configure_and_build "$BUILD_SAN" -DMARROWBY_SANITIZE=ON -DMARROWBY_BUILD_BENCH=OFF
+    export LC_ALL=C.UTF-8
+    run_tests "$BUILD"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+        LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        run_tests "$BUILD_SAN" -LE install
+    ;;
+bench)
+    install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    configure_and_build "$BUILD"
+    for b in "$BUILD"/bench/*_bench; do
+        [[ -x $b ]] || continue
+        log "$b"
+        on_xvfb "$b"
+    done
+    ;;
+deb)
+    install_missing "${BUILD_PACKAGES[@]}" dpkg-dev file
+    configure_and_build "$BUILD"
+    (cd "$BUILD" && cpack -G DEB)
+    ;;
+screenshot)
+    install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    configure_and_build "$BUILD"
+    bash tools/screenshot.sh "$BUILD"
+    ;;
+*)
+    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+    exit 2
+    ;;
+esac
