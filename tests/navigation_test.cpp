@@ -1,0 +1,421 @@
+// Start, row activation and column clicks on the real window, sent as the
+// controls send them, so that the dialog's event table dispatches them to its
+// handlers. Fixture trees are built in fresh temp folders.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/filepicker.h>
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
+
+#include "filenames.h"
+#include "fixture_tree.h"
+#include "modal_hook.h"
+#include "window_fixture.h"
+
+namespace {
+
+// A path of the fixture tree as the window takes it.
+wxString WxPath(const fixture::TempTree& tree, const std::string& rel = "") {
+    return filenames::FromBytes(rel.empty() ? tree.Root() : tree.Path(rel));
+}
+
+// Runs `stmt` with every message box answered and reported as a failure, so
+// that a box nobody expected cannot block the test.
+#define NO_BOX(stmt)                                           \
+    do {                                                       \
+        TestModalHook noBoxHook(__FILE__, __LINE__, __func__); \
+        stmt;                                                  \
+    } while (0)
+
+// One row of the list as the control holds it.
+struct Row {
+    wxString name;
+    wxString size;
+    int image = -2;
+    long data = -1;
+    wxColour colour;
+
+    friend bool operator==(const Row& a, const Row& b) {
+        return a.name == b.name && a.size == b.size && a.image == b.image && a.data == b.data &&
+               a.colour == b.colour;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Row& row) {
+    return out << "{" << row.name.utf8_str().data() << ", " << row.size.utf8_str().data()
+               << ", image " << row.image << ", data " << row.data << "}";
+}
+
+std::vector<Row> Rows(wxListCtrl* list) {
+    std::vector<Row> rows;
+    for (long i = 0; i < list->GetItemCount(); ++i) {
+        wxListItem cell;
+        cell.SetId(i);
+        cell.SetColumn(0);
+        cell.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_IMAGE);
+        list->GetItem(cell);
+        Row row;
+        row.name = cell.GetText();
+        row.image = cell.GetImage();
+        row.size = list->GetItemText(i, 1);
+        row.data = static_cast<long>(list->GetItemData(i));
+        row.colour = list->GetItemTextColour(i);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<wxString> Names(const std::vector<Row>& rows) {
+    std::vector<wxString> names;
+    for (const Row& row : rows) names.push_back(row.name);
+    return names;
+}
+
+bool Has(const std::vector<Row>& rows, const wxString& name) {
+    for (const Row& row : rows)
+        if (row.name == name) return true;
+    return false;
+}
+
+class NavigationTest : public WindowTest {
+protected:
+    wxListCtrl* List() { return window->m_ListCtrl; }
+    std::vector<Row> Listed() { return Rows(List()); }
+    wxString Summary() { return window->m_StatusText->GetLabelText(); }
+    wxString Picker() { return window->m_DirPicker->GetPath(); }
+
+    Item* At(long index) {
+        const auto found = window->m_Items.find(index);
+        return found == window->m_Items.end() ? nullptr : found->second;
+    }
+
+    // A press of Start as the button reports it.
+    bool StartEvent() {
+        wxWindow* button = window->FindWindow(ID_BUTTON);
+        if (!button) {
+            ADD_FAILURE() << "no Start button";
+            return false;
+        }
+        wxCommandEvent event(wxEVT_BUTTON, ID_BUTTON);
+        event.SetEventObject(button);
+        return button->GetEventHandler()->ProcessEvent(event);
+    }
+
+    void PressStart(const wxString& folder = wxString()) {
+        if (!folder.empty()) window->m_DirPicker->SetPath(folder);
+        bool handled = false;
+        NO_BOX(handled = StartEvent());
+        EXPECT_TRUE(handled);
+    }
+
+    // A double-click (or Enter) on row `row` as the list reports it.
+    bool ActivateEvent(long row) {
+        wxListEvent event(wxEVT_LIST_ITEM_ACTIVATED, ID_LISTCTRL);
+        event.SetEventObject(List());
+        event.SetIndex(row);
+        return List()->GetEventHandler()->ProcessEvent(event);
+    }
+
+    void Activate(long row) {
+        bool handled = false;
+        NO_BOX(handled = ActivateEvent(row));
+        EXPECT_TRUE(handled);
+    }
+
+    long RowOf(const wxString& name) {
+        const std::vector<Row> rows = Listed();
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].name == name) return static_cast<long>(i);
+        ADD_FAILURE() << "no row " << name.utf8_str().data();
+        return -1;
+    }
+
+    void ActivateNamed(const wxString& name) {
+        const long row = RowOf(name);
+        if (row >= 0) Activate(row);
+    }
+};
+
+// Every Start reads the disk again and builds the inventory anew: indices
+// from 0, no row of the listing before.
+TEST_F(NavigationTest, StartTwiceRereadsTheFolder) {
+    fixture::TempTree tree;
+    tree.MakeFolder("A");
+    tree.MakeFile("A/a", 10);
+    tree.MakeFile("A/b", 1);
+    tree.MakeFolder("A/A2");
+    tree.MakeFile("f", 100);
+
+    PressStart(WxPath(tree));
+    const std::vector<Row> first = Listed();
+    ASSERT_EQ(first.size(), 2u);
+    ActivateNamed("A");  // the inventory grows
+    ASSERT_EQ(window->m_ItemCount, 6);
+
+    tree.MakeFile("later", 3000);
+    tree.MakeFolder("laterdir");
+    tree.Remove("A/a");
+    tree.MakeFile("A/a", 20);  // A's total changes too
+    PressStart(WxPath(tree));
+
+    const std::vector<Row> second = Listed();
+    ASSERT_EQ(second.size(), 4u);
+    EXPECT_TRUE(Has(second, "later"));
+    EXPECT_TRUE(Has(second, "laterdir"));
+    EXPECT_FALSE(Has(second, ".."));
+    for (size_t i = 0; i < second.size(); ++i) EXPECT_EQ(second[i].data, long(i + 1));
+    EXPECT_EQ(window->m_ItemCount, 5);
+    EXPECT_EQ(window->m_Items.size(), 5u);
+    ASSERT_NE(At(0), nullptr);
+    EXPECT_EQ(At(0)->path, WxPath(tree));
+    EXPECT_EQ(At(0)->parent, 0);
+    EXPECT_TRUE(At(0)->scanned);
+    EXPECT_EQ(At(second[RowOf("A")].data)->size, 21u);
+    EXPECT_FALSE(At(second[RowOf("A")].data)->scanned);
+    EXPECT_EQ(At(0)->size, 3121u);
+    EXPECT_EQ(Summary(), WxPath(tree) + ": 4 items, 3 KB total");
+}
+
+// Start after going down two levels takes the folder on screen as the new
+// root.
+TEST_F(NavigationTest, StartAfterGoingDownTwoLevels) {
+    fixture::TempTree tree;
+    tree.MakeFolder("A");
+    tree.MakeFolder("A/B");
+    tree.MakeFile("A/B/b1", 2048);
+    tree.MakeFolder("A/B/C");
+    tree.MakeFile("A/B/C/c", 1);
+    tree.MakeFile("top", 5);
+
+    PressStart(WxPath(tree));
+    ActivateNamed("A");
+    EXPECT_EQ(Picker(), WxPath(tree, "A"));
+    ActivateNamed("B");
+    EXPECT_EQ(Picker(), WxPath(tree, "A/B"));
+    ASSERT_EQ(Listed().front().name, "..");
+
+    PressStart();
+    const std::vector<Row> rows = Listed();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_FALSE(Has(rows, ".."));
+    EXPECT_EQ(rows[0].name, "C");
+    EXPECT_EQ(rows[0].data, 1);
+    EXPECT_EQ(rows[1].name, "b1");
+    EXPECT_EQ(rows[1].data, 2);
+    EXPECT_EQ(window->m_ItemCount, 3);
+    EXPECT_EQ(At(0)->path, WxPath(tree, "A/B"));
+    EXPECT_EQ(At(0)->parent, 0);
+    EXPECT_EQ(Picker(), WxPath(tree, "A/B"));
+    EXPECT_EQ(Summary(), WxPath(tree, "A/B") + ": 2 items, 2 KB total");
+}
+
+// ".." from a folder under the root shows the root again from memory: no
+// ".." row, the picker back at the root, and the entered folder's row with the
+// size its own scan gave it.
+TEST_F(NavigationTest, ParentRowLeadsBackToTheRoot) {
+    fixture::TempTree tree;
+    tree.MakeFolder("A");
+    tree.MakeFile("A/seen", 1000);
+    tree.MakeFile("A/.unseen", 4000);  // in A's total, not in A's own listing
+    tree.MakeFolder("B");
+    tree.MakeFile("B/b", 3);
+    tree.MakeFile("f", 24);
+
+    PressStart(WxPath(tree));
+    const std::vector<Row> rootRows = Listed();
+    const int count = window->m_ItemCount;
+    ASSERT_EQ(rootRows.size(), 3u);
+    EXPECT_EQ(Summary(), WxPath(tree) + ": 3 items, 5 KB total");
+
+    ActivateNamed("A");
+    const std::vector<Row> inA = Listed();
+    ASSERT_EQ(inA.size(), 2u);
+    EXPECT_EQ(inA[0].name, "..");
+    EXPECT_EQ(inA[0].data, 0);
+    const int countInA = window->m_ItemCount;
+    EXPECT_EQ(countInA, count + 1);
+
+    Activate(0);
+    const std::vector<Row> back = Listed();
+    EXPECT_EQ(Names(back), Names(rootRows));
+    EXPECT_FALSE(Has(back, ".."));
+    EXPECT_EQ(Picker(), WxPath(tree));
+    EXPECT_EQ(window->m_ItemCount, countInA) << "shown from memory";
+    for (size_t i = 0; i < back.size(); ++i) {
+        EXPECT_EQ(back[i].data, rootRows[i].data);
+        if (back[i].name != "A") {
+            EXPECT_EQ(back[i], rootRows[i]);
+        }
+    }
+    // A now counts what its own listing held; the summary adds up the rows.
+    EXPECT_EQ(At(back[RowOf("A")].data)->size, 1000u);
+    EXPECT_EQ(Summary(), WxPath(tree) + ": 3 items, 1 KB total");
+}
+
+// A folder already visited is shown from memory even when the disk changed
+// meanwhile.
+TEST_F(NavigationTest, RevisitShowsTheStoredListing) {
+    fixture::TempTree tree;
+    tree.MakeFolder("A");
+    tree.MakeFile("A/one", 1);
+    tree.MakeFile("A/two", 2);
+
+    PressStart(WxPath(tree));
+    ActivateNamed("A");
+    const std::vector<Row> firstVisit = Listed();
+    const wxString firstSummary = Summary();
+    const int count = window->m_ItemCount;
+    Activate(0);  // ".."
+
+    tree.MakeFile("A/three", 3);
+    tree.Remove("A/one");
+    ActivateNamed("A");
+    EXPECT_EQ(Listed(), firstVisit);
+    EXPECT_EQ(Summary(), firstSummary);
+    EXPECT_EQ(window->m_ItemCount, count);
+    EXPECT_EQ(Picker(), WxPath(tree, "A"));
+}
+
+// The hidden-entries box counts only for folders read after it changed.
+TEST_F(NavigationTest, HiddenBoxAppliesToFirstVisitsOnly) {
+    fixture::TempTree tree;
+    tree.MakeFolder("A");
+    tree.MakeFile("A/a", 1);
+    tree.MakeFile("A/.ha", 2);
+    tree.MakeFolder("B");
+    tree.MakeFile("B/b", 3);
+    tree.MakeFile("B/.hb", 4);
+    tree.MakeFile(".hroot", 5);
+
+    PressStart(WxPath(tree));
+    const std::vector<Row> rootRows = Listed();
+    EXPECT_FALSE(Has(rootRows, ".hroot"));
+    ActivateNamed("A");
+    const std::vector<Row> inA = Listed();
+    EXPECT_FALSE(Has(inA, ".ha"));
+    Activate(0);
+
+    window->m_HiddenCheckBox->SetValue(true);
+    ActivateNamed("A");
+    EXPECT_EQ(Listed(), inA);
+    Activate(0);
+    EXPECT_EQ(Names(Listed()), Names(rootRows)) << "the root is shown as stored";
+
+    ActivateNamed("B");
+    const std::vector<Row> inB = Listed();
+    EXPECT_TRUE(Has(inB, ".hb"));
+    EXPECT_TRUE(Has(inB, "b"));
+    EXPECT_EQ(inB.size(), 3u);
+
+    // Start reads with the new setting.
+    PressStart(WxPath(tree));
+    EXPECT_TRUE(Has(Listed(), ".hroot"));
+}
+
+// The details box gives the whole 64-bit size in bytes.
+TEST_F(NavigationTest, FileDetailsBox) {
+    fixture::TempTree tree;
+    tree.MakeFile("huge", 5ull * 1024 * 1024 * 1024);
+    tree.MakeFile("lowbits", 4294967295ull);
+    tree.MakeFile("empty", 0);
+    tree.MakeSymlink("dangling", "nowhere");
+
+    struct Case {
+        const char* name;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"huge", "5368709120"}, {"lowbits", "4294967295"}, {"empty", "0"}, {"dangling", "0"}};
+
+    PressStart(WxPath(tree));
+    const std::vector<Row> rows = Listed();
+    const int count = window->m_ItemCount;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long row = RowOf(c.name);
+        ASSERT_GE(row, 0);
+        RecordedBox box;
+        bool handled = false;
+        wxTEST_DIALOG(handled = ActivateEvent(row), ExpectBox(box));
+        EXPECT_TRUE(handled);
+        EXPECT_TRUE(box.shown);
+        EXPECT_EQ(box.caption, "File Details");
+        EXPECT_EQ(box.style, wxOK | wxICON_INFORMATION);
+        EXPECT_EQ(box.message,
+                  "File: " + WxPath(tree, c.name) + "\r\nSize: " + wxString(c.bytes) + " bytes");
+        EXPECT_EQ(Listed(), rows);
+        EXPECT_EQ(Picker(), WxPath(tree));
+    }
+    EXPECT_EQ(window->m_ItemCount, count);
+}
+
+// A click on either column heading changes nothing.
+TEST_F(NavigationTest, ColumnClickChangesNothing) {
+    fixture::TempTree tree;
+    tree.MakeFile("b", 1);
+    tree.MakeFile("a", 2000);
+    tree.MakeFile("c", 30);
+    tree.MakeFolder("z");
+
+    PressStart(WxPath(tree));
+    const std::vector<Row> rows = Listed();
+    const wxString summary = Summary();
+    for (int column : {0, 1, 1}) {
+        wxListEvent event(wxEVT_LIST_COL_CLICK, ID_LISTCTRL);
+        event.SetEventObject(List());
+        event.SetColumn(column);
+        bool handled = false;
+        NO_BOX(handled = List()->GetEventHandler()->ProcessEvent(event));
+        EXPECT_TRUE(handled) << "the window's table takes column clicks";
+        Pump(10);
+        EXPECT_EQ(Listed(), rows) << "column " << column;
+        EXPECT_EQ(Summary(), summary);
+        EXPECT_EQ(window->m_ItemCount, 5);
+    }
+}
+
+// A folder that cannot be opened is reported, still becomes the picker's
+// path, and is tried again on its next activation.
+TEST_F(NavigationTest, FolderThatFailsIsTriedAgain) {
+    fixture::TempTree tree;
+    tree.MakeFolder("A");
+    tree.MakeFile("A/old", 3 * 1024 * 1024);
+    tree.MakeFile("f", 2);
+
+    PressStart(WxPath(tree));
+    const long aIndex = Listed()[RowOf("A")].data;
+    ASSERT_EQ(Listed()[RowOf("A")].size, "3.00 MB");
+    tree.Remove("A");
+
+    RecordedBox box;
+    bool handled = false;
+    wxTEST_DIALOG(handled = ActivateEvent(RowOf("A")), ExpectBox(box));
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(box.message, "Unable to opet directory " + WxPath(tree, "A"));
+    EXPECT_EQ(box.caption, "Message");
+    EXPECT_EQ(Picker(), WxPath(tree, "A"));
+    ASSERT_EQ(Listed().size(), 1u);
+    EXPECT_EQ(Listed()[0].name, "..");
+    EXPECT_FALSE(At(aIndex)->scanned);
+    const int count = window->m_ItemCount;
+
+    tree.MakeFolder("A");
+    tree.MakeFile("A/new", 7);
+    Activate(0);  // ".." back to the root, from memory
+    EXPECT_EQ(Picker(), WxPath(tree));
+    EXPECT_EQ(Listed()[RowOf("A")].size, "0.00 MB");
+    ActivateNamed("A");
+    const std::vector<Row> inA = Listed();
+    ASSERT_EQ(inA.size(), 2u);
+    EXPECT_EQ(inA[1].name, "new");
+    EXPECT_EQ(inA[1].data, count);
+    EXPECT_TRUE(At(aIndex)->scanned);
+    EXPECT_EQ(At(aIndex)->size, 7u);
+    EXPECT_EQ(Picker(), WxPath(tree, "A"));
+}
+
+}  // namespace
