@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# deb_roundtrip.sh BUILD_DIR SOURCE_DIR VERSION MARROWBY_BINARY WM_CLOSE_HELPER
+# The Debian package end to end, on this machine: its control fields and
+# contents, dpkg -i, the installed program opening its window and exiting with
+# status 255 when the window is closed, then dpkg -r leaving nothing behind.
+# Needs root (skipped otherwise) and an X display (re-runs itself under
+# xvfb-run when DISPLAY is unset). A marrowby package left installed by an
+# earlier run is purged first.
+set -euo pipefail
+. "$(dirname "$0")/common.sh"
+
+build=$1 src=$2 version=$3 binary=$4 wm_close=$5
+
+[ "$(id -u)" = 0 ] || skip "installing a package needs root (dpkg -i / dpkg -r)"
+command -v dpkg >/dev/null || skip "dpkg not found: not a Debian system"
+if [ -z "${DISPLAY:-}" ]; then
+    command -v xvfb-run >/dev/null || fail "no DISPLAY and no xvfb-run (Debian package xvfb)"
+    exec xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp' bash "$0" "$@"
+fi
+
+tmp=$(mktemp -d)
+app=
+installed=
+cleanup() {
+    if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then kill -KILL "$app" || true; fi
+    if [ -n "$installed" ]; then dpkg -r marrowby >/dev/null 2>&1 || true; fi
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# ---- the package: the one cpack left in the build folder when it is newer
+# than everything it is made of, else a fresh one made here.
+deb_name=$(sed -n 's/^set(CPACK_DEBIAN_FILE_NAME "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+[ -n "$deb_name" ] || fail "no CPACK_DEBIAN_FILE_NAME in $build/CPackConfig.cmake"
+deb=$build/$deb_name
+inputs=("$binary" "$src/packaging" "$src/LICENSE" "$build/CPackConfig.cmake")
+[ ! -f "$src/README.md" ] || inputs+=("$src/README.md")
+if [ -f "$deb" ] && [ -z "$(find "${inputs[@]}" -newer "$deb" -print -quit)" ]; then
+    echo "using $deb"
+else
+    echo "$deb is missing or older than its inputs: running cpack -G DEB here"
+    if ! (cd "$tmp" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/cpack") \
+        >"$tmp/cpack.log" 2>&1; then
+        cat "$tmp/cpack.log"
+        fail "cpack -G DEB failed"
+    fi
+    deb=$tmp/cpack/$deb_name
+    [ -f "$deb" ] || fail "cpack made no $deb_name"
+fi
+
+# ---- control fields
+field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(field Package)" = marrowby ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version-1" ] || fail "Version is '$(field Version)', expected $version-1"
+[ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
+[[ "$(field Maintainer)" =~ ^Marrowby\ developers\ \<[^@\>]+@[^\>]+\>$ ]] ||
+    fail "Maintainer is '$(field Maintainer)'"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] ||
+    fail "Architecture is '$(field Architecture)'"
+desc=$(field Description)
+[ "$(wc -l <<<"$desc")" -ge 2 ] || fail "Description has no long part: '$desc'"
+# dpkg-shlibdeps has run: the toolkit, C++ and C runtimes are dependencies.
+depends=$(field Depends)
+for lib in libc6 'libstdc\+\+6' 'libwx[a-z]*3\.2'; do
+    grep -Eq "(^|, )$lib" <<<"$depends" || fail "Depends lacks $lib: '$depends'"
+done
+
+# ---- contents: exactly the installed files, owned by root, the binary stripped
+expected_files "$src" /usr >"$tmp/expected"
+dpkg-deb --contents "$deb" >"$tmp/contents"
+grep -v '^d' "$tmp/contents" | awk '{ print substr($6, 2) }' | LC_ALL=C sort >"$tmp/in-deb"
+same_list "the package's contents" "$tmp/expected" "$tmp/in-deb"
+awk '$2 != "root/root" { bad = 1; print } END { exit bad }' "$tmp/contents" ||
+    fail "package files not owned by root/root"
+dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/bin/marrowby >"$tmp/marrowby"
+if readelf -S "$tmp/marrowby" 2>/dev/null | grep -q '\.debug_info'; then
+    fail "the packaged binary still has debug information"
+fi
+
+# ---- a clean start
+status() { dpkg-query -W -f='${db:Status-Abbrev}' marrowby 2>/dev/null || true; }
+if [ -n "$(status | tr -d ' ')" ] && [ "$(status | cut -c1-2)" != un ]; then
+    echo "purging the marrowby package ($(status)) left from an earlier run"
+    dpkg --purge marrowby
+fi
+owner=$(dpkg -S /usr/bin/marrowby 2>/dev/null | cut -d: -f1 || true)
+[ -z "$owner" ] || fail "/usr/bin/marrowby belongs to package '$owner'"
+
+# ---- install
+installed=yes
+dpkg -i "$deb" || fail "dpkg -i $deb failed"
+[ "$(status)" = "ii " ] || fail "after dpkg -i the package status is '$(status)'"
+dpkg -L marrowby >"$tmp/owned"
+while read -r p; do [ -d "$p" ] || echo "$p"; done <"$tmp/owned" | LC_ALL=C sort >"$tmp/owned-files"
+same_list "the installed package" "$tmp/expected" "$tmp/owned-files"
+# What the launcher's Exec= runs is the packaged binary.
+exec_cmd=$(desktop_key /usr/share/applications/$APP_ID.desktop Exec)
+[ "${exec_cmd%% *}" = marrowby ] && [ -x /usr/bin/marrowby ] ||
+    fail "Exec= '$exec_cmd' does not run the packaged /usr/bin/marrowby"
+
+# ---- run it: the window opens; closing it (WM_DELETE_WINDOW) ends the program with 255
+cd "$tmp"
+/usr/bin/marrowby >"$tmp/app.log" 2>&1 &
+app=$!
+if ! window=$("$wm_close" "$app" 30); then
+    cat "$tmp/app.log"
+    fail "no window of /usr/bin/marrowby appeared on $DISPLAY within 30 s"
+fi
+echo "closed window $window"
+[[ "$window" == *Marrowby* ]] || fail "the window's title does not name Marrowby: $window"
+for _ in $(seq 600); do
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$app" 2>/dev/null; then
+    cat "$tmp/app.log"
+    fail "the program was still running 60 s after its window was asked to close"
+fi
+rc=0
+wait "$app" || rc=$?
+app=
+if [ "$rc" != 255 ]; then
+    cat "$tmp/app.log"
+    fail "the program exited with status $rc, expected 255"
+fi
+
+# ---- remove: the package is gone and so is every file it brought
+dpkg -r marrowby || fail "dpkg -r marrowby failed"
+installed=
+[ -z "$(status | tr -d ' ')" ] || [ "$(status | cut -c1-2)" = un ] ||
+    fail "after dpkg -r the package status is '$(status)'"
+while read -r p; do
+    if [ -d "$p" ]; then
+        # A folder may stay only when another package owns it or something else lives in it.
+        [ -n "$(ls -A "$p")" ] || dpkg -S "$p" >/dev/null 2>&1 ||
+            fail "dpkg -r left the empty folder $p"
+    elif [ -e "$p" ] || [ -L "$p" ]; then
+        fail "dpkg -r left $p"
+    fi
+done <"$tmp/owned"
+[ ! -e /usr/share/doc/marrowby ] || fail "dpkg -r left /usr/share/doc/marrowby"
+
+echo "ok: $deb_name installs, runs (exit 255 on close) and removes cleanly"

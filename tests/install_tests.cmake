@@ -1,0 +1,42 @@
+# Installation and packaging tests, label "install" (ctest -L install).
+#
+#   install.desktop_file  desktop-file-validate on the launcher
+#   install.metainfo      appstreamcli validate --no-net on the AppStream metainfo
+#   install.tree          cmake --install into a temporary DESTDIR: the exact file set
+#   install.deb           the .deb: fields, contents, dpkg -i, run and close, dpkg -r
+#                         (root only, skipped otherwise; needs an X display)
+#
+# They need the Debian packages desktop-file-utils, appstream, dpkg-dev, file,
+# binutils, libx11-dev and xvfb.
+
+set(_install_tests ${CMAKE_CURRENT_SOURCE_DIR}/install)
+set(_packaging ${PROJECT_SOURCE_DIR}/packaging)
+
+add_test(NAME install.desktop_file
+         COMMAND bash ${_install_tests}/validate_metadata.sh desktop
+                 ${_packaging}/org.marrowby.Marrowby.desktop)
+add_test(NAME install.metainfo
+         COMMAND bash ${_install_tests}/validate_metadata.sh metainfo
+                 ${_packaging}/org.marrowby.Marrowby.metainfo.xml)
+add_test(NAME install.tree
+         COMMAND bash ${_install_tests}/check_install_tree.sh
+                 ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION})
+set_tests_properties(install.desktop_file install.metainfo install.tree
+                     PROPERTIES LABELS install TIMEOUT 120)
+
+# Closes a window the way a window manager's close box does (WM_DELETE_WINDOW).
+find_package(X11)
+if(X11_FOUND)
+  add_executable(install_wm_close install/wm_close.cpp)
+  target_link_libraries(install_wm_close PRIVATE X11::X11 marrowby::options)
+  add_test(NAME install.deb
+           COMMAND bash ${_install_tests}/deb_roundtrip.sh
+                   ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION}
+                   $<TARGET_FILE:marrowby> $<TARGET_FILE:install_wm_close>)
+else()
+  add_test(NAME install.deb
+           COMMAND bash -c "echo 'SKIP: Xlib headers not found (Debian package libx11-dev)'; exit 77")
+endif()
+# Serial: it installs and removes a system package.
+set_tests_properties(install.deb PROPERTIES LABELS install SKIP_RETURN_CODE 77
+                     RUN_SERIAL ON TIMEOUT 300)
