@@ -1,0 +1,387 @@
+// The listing display on the real list control, fed from an inventory built by
+// hand in the window's own store, and the store's ClearContent.
+//
+// Every test leaves its items in the window; the fixture destroys the window,
+// whose destructor frees them. The sanitizer build (LeakSanitizer) reports any
+// item left behind.
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/ffile.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/filepicker.h>
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
+#include <wx/toplevel.h>
+
+#include "window_fixture.h"
+
+namespace {
+
+constexpr std::uint64_t KiB = 1024;
+constexpr std::uint64_t MiB = 1024 * KiB;
+constexpr std::uint64_t GiB = 1024 * MiB;
+
+std::string Utf8(const wxString& s) { return std::string(s.utf8_str()); }
+
+std::tuple<int, int, int, int> Rgba(const wxColour& c) {
+    return c.IsOk() ? std::tuple<int, int, int, int>{c.Red(), c.Green(), c.Blue(), c.Alpha()}
+                    : std::tuple<int, int, int, int>{-1, -1, -1, -1};
+}
+
+// One row as the list should show it.
+struct Row {
+    const char* name;
+    const char* size;
+    int image;
+    long data;
+    wxColour colour;
+};
+
+const wxColour kGoBack(128, 0, 0);
+
+int ImageOf(wxListCtrl* list, long row, int column) {
+    wxListItem info;
+    info.SetId(row);
+    info.SetColumn(column);
+    info.SetMask(wxLIST_MASK_IMAGE);
+    EXPECT_TRUE(list->GetItem(info));
+    return info.GetImage();
+}
+
+void ExpectRows(wxListCtrl* list, const std::vector<Row>& rows) {
+    ASSERT_EQ(list->GetItemCount(), static_cast<int>(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& want = rows[i];
+        const long row = static_cast<long>(i);
+        SCOPED_TRACE(testing::Message() << "row " << i << " (" << want.name << ")");
+        EXPECT_EQ(Utf8(list->GetItemText(row, 0)), want.name);
+        EXPECT_EQ(Utf8(list->GetItemText(row, 1)), want.size);
+        EXPECT_EQ(ImageOf(list, row, 0), want.image);
+        EXPECT_EQ(ImageOf(list, row, 1), -1) << "the size column carries no image";
+        EXPECT_EQ(static_cast<long>(list->GetItemData(row)), want.data);
+        EXPECT_EQ(Rgba(list->GetItemTextColour(row)), Rgba(want.colour));
+    }
+}
+
+// The two columns every listing has.
+void ExpectColumns(wxListCtrl* list) {
+    ASSERT_EQ(list->GetColumnCount(), 2);
+    wxListItem column;
+    column.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_FORMAT);
+    ASSERT_TRUE(list->GetColumn(0, column));
+    EXPECT_EQ(Utf8(column.GetText()), "Name");
+    EXPECT_EQ(column.GetAlign(), wxLIST_FORMAT_LEFT);
+    ASSERT_TRUE(list->GetColumn(1, column));
+    EXPECT_EQ(Utf8(column.GetText()), "Size");
+    EXPECT_EQ(column.GetAlign(), wxLIST_FORMAT_RIGHT);
+    EXPECT_EQ(list->GetColumnWidth(1), 150);
+    EXPECT_GT(list->GetColumnWidth(0), 0);
+}
+
+class ListingTest : public WindowTest {
+protected:
+    // A folder item that is its own parent: the root of the inventory.
+    long AddRoot(const wxString& path, std::uint64_t size = 0) {
+        const long index = Store(true, "", path, size, -1);
+        Get(index)->parent = index;
+        Get(index)->scanned = true;
+        return index;
+    }
+
+    long AddFolder(long parent, const wxString& name, std::uint64_t size, bool scanned = false) {
+        const long index = Store(true, name, Get(parent)->path + "/" + name, size, parent);
+        Get(index)->scanned = scanned;
+        return index;
+    }
+
+    long AddFile(long parent, const wxString& name, std::uint64_t size) {
+        return Store(false, name, Get(parent)->path + "/" + name, size, parent);
+    }
+
+    Item* Get(long index) { return window->m_Items[index]; }
+
+    wxString Summary() const { return window->m_StatusText->GetLabelText(); }
+
+private:
+    long Store(bool isFolder, const wxString& name, const wxString& path, std::uint64_t size,
+               long parent) {
+        auto* item = new Item;
+        item->isFolder = isFolder;
+        item->name = name;
+        item->path = path;
+        item->size = size;
+        item->parent = parent;
+        const long index = window->m_ItemCount++;
+        window->m_Items[index] = item;
+        if (parent >= 0) Get(parent)->children.Add(static_cast<int>(index));
+        return index;
+    }
+};
+
+// A root with sub-folders and files of many size classes, in an order that is
+// neither by name nor by size, and a scanned sub-folder with children of its
+// own. Both folders carry a size that is not the sum of their entries.
+struct Inventory {
+    long root, big, sub, small, iso, empty, movie, bin, log, dat, txt, deeper, inner;
+};
+
+}  // namespace
+
+class ListingDisplay : public ListingTest {
+protected:
+    void SetUp() override {
+        ListingTest::SetUp();
+        inv.root = AddRoot("/srv/listing", 7);
+        inv.big = AddFolder(inv.root, "big", 20 * GiB);
+        inv.sub = AddFolder(inv.root, "sub", 2 * GiB, true);
+        inv.small = AddFolder(inv.root, "small", 5 * MiB);
+        inv.iso = AddFile(inv.root, "c.iso", 3 * GiB);
+        inv.empty = AddFile(inv.root, "a.txt", 0);
+        inv.movie = AddFile(inv.root, "d.mov", 200 * MiB);
+        inv.bin = AddFile(inv.root, "b.bin", 20 * KiB);
+        inv.log = AddFile(inv.root, "e.log", 50 * MiB);
+        inv.dat = AddFile(inv.root, "f.dat", 2 * MiB);
+        inv.txt = AddFile(inv.root, "g.txt", 1600);
+        inv.deeper = AddFolder(inv.sub, "deeper", 0);
+        inv.inner = AddFile(inv.sub, "inner.dat", 1600);
+    }
+
+    Inventory inv{};
+};
+
+TEST_F(ListingDisplay, RootListsItsChildrenInOrderWithoutParentRow) {
+    wxListCtrl* list = window->m_ListCtrl;
+    list->Hide();
+    window->DisplayList(inv.root);
+
+    ExpectColumns(list);
+    ExpectRows(list, {
+                         {"big", "20.00 GB", 0, inv.big, {255, 0, 0}},
+                         {"sub", "2.00 GB", 0, inv.sub, {160, 0, 0}},
+                         {"small", "5.00 MB", 0, inv.small, {65, 131, 106}},
+                         {"c.iso", "3.00 GB", 1, inv.iso, {0, 0, 255}},
+                         {"a.txt", "   0 B", 1, inv.empty, {138, 138, 138}},
+                         {"d.mov", "200.00 MB", 1, inv.movie, {0, 0, 192}},
+                         {"b.bin", "20.00 KB", 1, inv.bin, {63, 63, 63}},
+                         {"e.log", "50.00 MB", 1, inv.log, {0, 0, 96}},
+                         {"f.dat", "2.00 MB", 1, inv.dat, {0, 0, 32}},
+                         {"g.txt", "1.56 KB", 1, inv.txt, {138, 138, 138}},
+                     });
+    // The name column is sized to its contents.
+    EXPECT_GE(list->GetColumnWidth(0), list->GetTextExtent("small").x);
+    // Recomputed from the ten children (25 GiB + 257 MiB + 22080 bytes), not
+    // the root's own size field (7).
+    EXPECT_EQ(Utf8(Summary()), "/srv/listing: 10 items, 25.25 GB total");
+    EXPECT_TRUE(list->IsShown());
+    EXPECT_EQ(Rgba(list->GetTextColour()), Rgba(*wxBLACK));
+    // Showing reads the store and changes nothing in it.
+    EXPECT_EQ(window->m_ItemCount, 13);
+    EXPECT_EQ(Get(inv.root)->size, 7u);
+}
+
+TEST_F(ListingDisplay, SubFolderGetsParentRowFirst) {
+    wxListCtrl* list = window->m_ListCtrl;
+    window->DisplayList(inv.sub);
+
+    ExpectColumns(list);
+    ExpectRows(list, {
+                         {"..", "go back", 0, inv.root, kGoBack},
+                         {"deeper", "0.00 MB", 0, inv.deeper, {65, 131, 106}},
+                         {"inner.dat", "1.56 KB", 1, inv.inner, {138, 138, 138}},
+                     });
+    // 1600 bytes, not the folder's own 2 GiB; the ".." row is not counted.
+    EXPECT_EQ(Utf8(Summary()), "/srv/listing/sub: 2 items, 2 KB total");
+    EXPECT_TRUE(list->IsShown());
+}
+
+TEST_F(ListingDisplay, EachListingReplacesTheLastOne) {
+    wxListCtrl* list = window->m_ListCtrl;
+    window->DisplayList(inv.root);
+    window->DisplayList(inv.sub);
+    window->DisplayList(inv.root);
+    window->DisplayList(inv.sub);
+
+    ExpectColumns(list);  // still two columns, not eight
+    ASSERT_EQ(list->GetItemCount(), 3);
+    EXPECT_EQ(Utf8(list->GetItemText(0)), "..");
+    EXPECT_EQ(Utf8(Summary()), "/srv/listing/sub: 2 items, 2 KB total");
+
+    window->DisplayList(inv.root);
+    ASSERT_EQ(list->GetItemCount(), 10);
+    EXPECT_EQ(Utf8(list->GetItemText(0)), "big");
+    EXPECT_EQ(Utf8(Summary()), "/srv/listing: 10 items, 25.25 GB total");
+}
+
+TEST_F(ListingTest, EmptyFolders) {
+    const long root = AddRoot("/srv/empty");
+    window->DisplayList(root);
+    ExpectColumns(window->m_ListCtrl);
+    ExpectRows(window->m_ListCtrl, {});
+    EXPECT_EQ(Utf8(Summary()), "/srv/empty: 0 items,    0 B total");
+
+    const long hollow = AddFolder(root, "hollow", 12345, true);
+    window->DisplayList(hollow);
+    ExpectColumns(window->m_ListCtrl);
+    ExpectRows(window->m_ListCtrl, {{"..", "go back", 0, root, kGoBack}});
+    EXPECT_EQ(Utf8(Summary()), "/srv/empty/hollow: 0 items,    0 B total");
+}
+
+TEST_F(ListingTest, TotalIsTheSumOfTheChildren) {
+    struct Case {
+        std::vector<std::uint64_t> sizes;
+        const char* tail;
+    };
+    const Case cases[] = {
+        {{1024}, ": 1 items, 1024 B total"},
+        {{1024, 1}, ": 2 items, 1 KB total"},
+        {{512 * KiB, 512 * KiB}, ": 2 items, 1024 KB total"},
+        {{1 * GiB, 0}, ": 2 items, 1024.00 MB total"},
+        // More than 32 bits can hold.
+        {{4 * GiB, 4 * GiB, 1 * MiB}, ": 3 items, 8.00 GB total"},
+        // The running total is unsigned 64-bit and wraps.
+        {{std::numeric_limits<std::uint64_t>::max(), 2}, ": 2 items,    1 B total"},
+    };
+    const long root = AddRoot("/r");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.tail);
+        // Each case lists its own folder whose size field says 999 bytes.
+        const long folder = AddFolder(root, wxString::Format("f%zu", i), 999, true);
+        for (size_t k = 0; k < c.sizes.size(); ++k)
+            AddFile(folder, wxString::Format("x%zu", k), c.sizes[k]);
+        window->DisplayList(folder);
+        EXPECT_EQ(Utf8(Summary()), Utf8(Get(folder)->path) + c.tail);
+        EXPECT_EQ(window->m_ListCtrl->GetItemCount(), static_cast<int>(c.sizes.size()) + 1);
+    }
+}
+
+TEST_F(ListingTest, PercentAndAmpersandShownLiterally) {
+    const wxString path = "/srv/50% & more/%s%d";
+    const long root = AddRoot(path);
+    const long file = AddFile(root, "100% & co", 1025);
+    const long folder = AddFolder(root, "%s%n&&", 0);
+    window->DisplayList(root);
+
+    ExpectRows(window->m_ListCtrl, {
+                                       {"100% & co", "1.00 KB", 1, file, {138, 138, 138}},
+                                       {"%s%n&&", "0.00 MB", 0, folder, {65, 131, 106}},
+                                   });
+    EXPECT_EQ(Utf8(Summary()), Utf8(path) + ": 2 items, 1 KB total");
+}
+
+// ---------------------------------------------------------------------------
+// ClearContent.
+
+TEST_F(ListingTest, ClearOnEmptyStore) {
+    window->ClearContent();
+    EXPECT_EQ(window->m_ItemCount, 0);
+    EXPECT_TRUE(window->m_Items.empty());
+    window->ClearContent();
+    EXPECT_EQ(window->m_ItemCount, 0);
+    EXPECT_TRUE(window->m_Items.empty());
+}
+
+TEST_F(ListingTest, ClearSkipsNullEntries) {
+    const long root = AddRoot("/r");
+    AddFile(root, "a", 1);
+    AddFile(root, "b", 2);
+    // Fetching indices under which nothing was stored leaves null entries:
+    // one inside the issued range, one beyond it.
+    delete window->m_Items[1];
+    window->m_Items[1] = nullptr;
+    EXPECT_EQ(window->m_Items[99], nullptr);
+    EXPECT_EQ(window->m_Items.size(), 4u);
+
+    window->ClearContent();
+    EXPECT_EQ(window->m_ItemCount, 0);
+    EXPECT_TRUE(window->m_Items.empty());
+    EXPECT_EQ(window->m_Items.count(99), 0u);
+}
+
+namespace {
+
+// A fresh folder under the temp directory, removed again afterwards:
+//   sub/inside (100 bytes), a.bin (300 bytes)
+class FixtureTree {
+public:
+    FixtureTree() {
+        path_ = wxFileName::CreateTempFileName("marrowby-listing");
+        wxRemoveFile(path_);
+        ok_ = wxMkdir(path_) && wxMkdir(path_ + "/sub") && Write("sub/inside", 100) &&
+              Write("a.bin", 300);
+    }
+    ~FixtureTree() { wxFileName::Rmdir(path_, wxPATH_RMDIR_RECURSIVE); }
+    bool ok() const { return ok_; }
+    const wxString& path() const { return path_; }
+
+private:
+    bool Write(const char* name, size_t bytes) {
+        wxFFile f(path_ + "/" + name, "wb");
+        return f.IsOpened() && f.Write(std::string(bytes, 'x').data(), bytes) == bytes;
+    }
+    wxString path_;
+    bool ok_ = false;
+};
+
+}  // namespace
+
+TEST_F(ListingDisplay, StartAfterAFillIssuesIndicesFromZero) {
+    window->DisplayList(inv.root);
+    ASSERT_EQ(window->m_ItemCount, 13);
+
+    window->ClearContent();
+    EXPECT_EQ(window->m_ItemCount, 0);
+    EXPECT_TRUE(window->m_Items.empty());
+
+    // The next Start lists its folder from index 0 again.
+    FixtureTree tree;
+    ASSERT_TRUE(tree.ok());
+    window->m_DirPicker->SetPath(tree.path());
+    wxWindow* start = window->FindWindow(ID_BUTTON);
+    ASSERT_NE(start, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, ID_BUTTON);
+    click.SetEventObject(start);
+    start->ProcessWindowEvent(click);
+
+    EXPECT_EQ(window->m_ItemCount, 3);
+    ASSERT_NE(window->m_Items[0], nullptr);
+    EXPECT_EQ(Utf8(window->m_Items[0]->path), Utf8(tree.path()));
+    EXPECT_EQ(window->m_Items[0]->parent, 0);
+    ExpectRows(window->m_ListCtrl, {
+                                       {"sub", "0.00 MB", 0, 1, {65, 131, 106}},
+                                       {"a.bin", " 300 B", 1, 2, {138, 138, 138}},
+                                   });
+    EXPECT_EQ(Utf8(Summary()), Utf8(tree.path()) + ": 2 items,  400 B total");
+}
+
+// The window's destruction frees a full store; LeakSanitizer checks that
+// nothing is left. Here: the window really goes away when destroyed.
+TEST(ListingLifetime, WindowHoldingItemsIsDeleted) {
+    MainWindow* window = CreateMainWindow();
+    window->Show();
+    for (long i = 0; i < 50; ++i) {
+        auto* item = new Item;
+        item->isFolder = i % 2 == 0;
+        item->name = wxString::Format("entry%ld", i);
+        item->path = "/x/" + item->name;
+        item->parent = 0;
+        item->scanned = i == 0;
+        if (i > 0) window->m_Items[0]->children.Add(static_cast<int>(i));
+        window->m_Items[i] = item;
+        ++window->m_ItemCount;
+    }
+    window->DisplayList(0);
+    ASSERT_EQ(window->m_ListCtrl->GetItemCount(), 49);
+    window->Destroy();
+    Pump(20);
+    EXPECT_EQ(wxTopLevelWindows.Find(window), nullptr);
+}

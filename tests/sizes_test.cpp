@@ -1,0 +1,176 @@
+// Size classes, the legend built from them, and the summary line: texts checked
+// to the character and colours exactly, through every class boundary.
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <string>
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+#include "sizes.h"
+
+namespace {
+
+constexpr std::uint64_t KiB = 1024;
+constexpr std::uint64_t MiB = 1024 * KiB;
+constexpr std::uint64_t GiB = 1024 * MiB;
+constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+
+using sizes::Kind;
+using sizes::Rgb;
+
+std::string Text(const wxString& s) { return std::string(s.utf8_str()); }
+
+std::tuple<int, int, int> Channels(Rgb c) { return {c.r, c.g, c.b}; }
+
+constexpr Rgb kFolderHuge{255, 0, 0};
+constexpr Rgb kFolderBig{160, 0, 0};
+constexpr Rgb kFolderSmall{65, 131, 106};
+constexpr Rgb kFileGB{0, 0, 255};
+constexpr Rgb kFile100MB{0, 0, 192};
+constexpr Rgb kFile10MB{0, 0, 96};
+constexpr Rgb kFile1MB{0, 0, 32};
+constexpr Rgb kFile10KB{63, 63, 63};
+constexpr Rgb kFileSmall{138, 138, 138};
+
+struct ShowCase {
+    Kind kind;
+    std::uint64_t size;
+    const char* text;
+    Rgb colour;
+};
+
+// Every test is "strictly greater than the threshold", so each boundary value
+// belongs to the class below it and one byte more to the class above.
+const ShowCase kShowCases[] = {
+    {Kind::File, 0, "   0 B", kFileSmall},
+    {Kind::File, 1, "   1 B", kFileSmall},
+    {Kind::File, 1023, "1023 B", kFileSmall},
+    {Kind::File, 1024, "1024 B", kFileSmall},
+    {Kind::File, 1025, "1.00 KB", kFileSmall},
+    {Kind::File, 1536, "1.50 KB", kFileSmall},
+    {Kind::File, 10240, "10.00 KB", kFileSmall},
+    {Kind::File, 10241, "10.00 KB", kFile10KB},
+    {Kind::File, 1048575, "1024.00 KB", kFile10KB},
+    {Kind::File, 1048576, "1024.00 KB", kFile10KB},
+    {Kind::File, 1048577, "1.00 MB", kFile1MB},
+    {Kind::File, 10485760, "10.00 MB", kFile1MB},
+    {Kind::File, 10485761, "10.00 MB", kFile10MB},
+    {Kind::File, 104857600, "100.00 MB", kFile10MB},
+    {Kind::File, 104857601, "100.00 MB", kFile100MB},
+    {Kind::File, 1073741824, "1024.00 MB", kFile100MB},
+    {Kind::File, 1073741825, "1.00 GB", kFileGB},
+    {Kind::File, 4294967295, "4.00 GB", kFileGB},
+    // Above 4 GiB: a size cut to 32 bits would come out as 512.00 MB.
+    {Kind::File, 4 * GiB + 512 * MiB, "4.50 GB", kFileGB},
+    {Kind::File, kMax, "17179869184.00 GB", kFileGB},
+
+    // A folder is never shown in KB or B.
+    {Kind::Folder, 0, "0.00 MB", kFolderSmall},
+    {Kind::Folder, 1, "0.00 MB", kFolderSmall},
+    {Kind::Folder, 512 * KiB, "0.50 MB", kFolderSmall},
+    {Kind::Folder, 1073741824, "1024.00 MB", kFolderSmall},
+    {Kind::Folder, 1073741825, "1.00 GB", kFolderBig},
+    {Kind::Folder, 10737418240, "10.00 GB", kFolderBig},
+    {Kind::Folder, 10737418241, "10.00 GB", kFolderHuge},
+    {Kind::Folder, 4 * GiB + 512 * MiB, "4.50 GB", kFolderBig},
+    {Kind::Folder, 3 * 1024 * GiB, "3072.00 GB", kFolderHuge},
+    {Kind::Folder, kMax, "17179869184.00 GB", kFolderHuge},
+};
+
+TEST(SizeClasses, TextAndColourAtEveryBoundary) {
+    for (const ShowCase& c : kShowCases) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.kind == Kind::Folder ? "folder of " : "file of ") << c.size << " bytes");
+        const sizes::Shown shown = sizes::Show(c.size, c.kind);
+        EXPECT_EQ(Text(shown.text), c.text);
+        EXPECT_EQ(Channels(shown.colour), Channels(c.colour));
+        // The class that Show used is the one ClassOf names.
+        EXPECT_EQ(Channels(sizes::ClassOf(c.size, c.kind).colour), Channels(c.colour));
+    }
+}
+
+TEST(SizeClasses, LegendNamesEveryClassColour) {
+    struct Entry {
+        const char* text;
+        Rgb colour;
+    };
+    const Entry expected[] = {
+        {"Folder > 10GB", kFolderHuge},     {"Folder 1GB - 10GB", kFolderBig},
+        {"Folder < 1GB", kFolderSmall},     {"File > 1GB", kFileGB},
+        {"File 100MB - 1GB", kFile100MB},   {"File 10MB - 100MB", kFile10MB},
+        {"File 1MB - 10MB", kFile1MB},      {"File 10KB - 1MB", kFile10KB},
+        {"File < 10KB", kFileSmall},
+    };
+
+    const std::vector<sizes::LegendEntry> legend = sizes::Legend();
+    ASSERT_EQ(legend.size(), std::size(expected));
+    std::set<std::tuple<int, int, int>> legendColours;
+    for (size_t i = 0; i < legend.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "legend entry " << i);
+        ASSERT_NE(legend[i].text, nullptr);
+        EXPECT_STREQ(legend[i].text, expected[i].text);
+        EXPECT_EQ(Channels(legend[i].colour), Channels(expected[i].colour));
+        legendColours.insert(Channels(legend[i].colour));
+    }
+    // Nine distinct colours, one per entry.
+    EXPECT_EQ(legendColours.size(), legend.size());
+
+    // A row can never be drawn in a colour that the legend does not explain.
+    for (const sizes::SizeClass& c : sizes::Classes()) {
+        SCOPED_TRACE(testing::Message() << "class with format " << c.format << " above " << c.above);
+        EXPECT_EQ(legendColours.count(Channels(c.colour)), 1u);
+    }
+    for (const ShowCase& c : kShowCases) {
+        SCOPED_TRACE(testing::Message() << "shown size " << c.size);
+        EXPECT_EQ(legendColours.count(Channels(sizes::Show(c.size, c.kind).colour)), 1u);
+    }
+}
+
+TEST(SizeSummary, TailAtEveryUnitBoundary) {
+    struct Case {
+        int items;
+        std::uint64_t total;
+        const char* tail;
+    };
+    const Case cases[] = {
+        {0, 0, ": 0 items,    0 B total"},
+        {1, 1, ": 1 items,    1 B total"},
+        {3, 1024, ": 3 items, 1024 B total"},
+        {3, 1025, ": 3 items, 1 KB total"},
+        {4, 100 * KiB, ": 4 items, 100 KB total"},
+        {5, 1048576, ": 5 items, 1024 KB total"},
+        {6, 1048577, ": 6 items, 1.00 MB total"},
+        {7, 1073741824, ": 7 items, 1024.00 MB total"},
+        {8, 1073741825, ": 8 items, 1.00 GB total"},
+        {9, 4 * GiB + 512 * MiB, ": 9 items, 4.50 GB total"},
+        {123456, kMax, ": 123456 items, 17179869184.00 GB total"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.items << " items, " << c.total << " bytes");
+        EXPECT_EQ(Text(sizes::SummaryTail(c.items, c.total)), c.tail);
+        EXPECT_EQ(Text(sizes::SummaryLine("/data", c.items, c.total)), std::string("/data") + c.tail);
+    }
+}
+
+TEST(SizeSummary, PathIsCopiedLiterally) {
+    const char* const paths[] = {
+        "/home/u/100%",
+        "/home/u/%s%d",
+        "/tmp/%n%n%n%n",
+        "/tmp/a & b/%%",
+        "/",
+        "",
+    };
+    for (const char* path : paths) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(Text(sizes::SummaryLine(wxString::FromUTF8(path), 2, 2048)),
+                  std::string(path) + ": 2 items, 2 KB total");
+    }
+    // Not only ASCII: a name in another script survives unchanged.
+    const wxString wide = wxString::FromUTF8("/home/u/\xc3\xa9t\xc3\xa9 %d");
+    EXPECT_EQ(sizes::SummaryLine(wide, 0, 0), wide + ": 0 items,    0 B total");
+}
+
+}  // namespace
