@@ -88,9 +88,20 @@ protected:
     wxString Summary() { return window->m_StatusText->GetLabelText(); }
     wxString Picker() { return window->m_DirPicker->GetPath(); }
 
-    Item* At(long index) {
+    // The item stored under `index`, or null; unlike the subscript, adds no
+    // entry for an absent key.
+    Item* Find(long index) {
         const auto found = window->m_Items.find(index);
         return found == window->m_Items.end() ? nullptr : found->second;
+    }
+
+    // The item stored under `index`; a missing one fails the test and gives
+    // an empty stand-in, so the test goes on (and cleans up) instead of crashing.
+    Item* At(long index) {
+        if (Item* item = Find(index)) return item;
+        ADD_FAILURE() << "no item " << index;
+        missing_ = Item();
+        return &missing_;
     }
 
     // A press of Start as the button reports it.
@@ -138,6 +149,8 @@ protected:
         const long row = RowOf(name);
         if (row >= 0) Activate(row);
     }
+
+    Item missing_;
 };
 
 // Every Start reads the disk again and builds the inventory anew: indices
@@ -170,7 +183,7 @@ TEST_F(NavigationTest, StartTwiceRereadsTheFolder) {
     for (size_t i = 0; i < second.size(); ++i) EXPECT_EQ(second[i].data, long(i + 1));
     EXPECT_EQ(window->m_ItemCount, 5);
     EXPECT_EQ(window->m_Items.size(), 5u);
-    ASSERT_NE(At(0), nullptr);
+    ASSERT_NE(Find(0), nullptr);
     EXPECT_EQ(At(0)->path, WxPath(tree));
     EXPECT_EQ(At(0)->parent, 0);
     EXPECT_TRUE(At(0)->scanned);

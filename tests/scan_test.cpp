@@ -107,11 +107,20 @@ std::string Utf8(const wxString& s) { return std::string(s.utf8_str().data()); }
 
 class ScanTest : public WindowTest {
 protected:
-    // The item stored under `index`, without the subscript's side effect of
-    // inserting a null entry.
-    Item* At(long index) {
+    // The item stored under `index`, or null; unlike the subscript, adds no
+    // entry for an absent key.
+    Item* Find(long index) {
         const auto found = window->m_Items.find(index);
         return found == window->m_Items.end() ? nullptr : found->second;
+    }
+
+    // The item stored under `index`; a missing one fails the test and gives
+    // an empty stand-in, so the test goes on (and cleans up) instead of crashing.
+    Item* At(long index) {
+        if (Item* item = Find(index)) return item;
+        ADD_FAILURE() << "no item " << index;
+        missing_ = Item();
+        return &missing_;
     }
 
     // A scan as the Start button runs it.
@@ -125,7 +134,7 @@ protected:
     // The first visit of the folder stored under `index`, as a double-click
     // on its row runs it.
     int Enter(long index) {
-        Item* folder = At(index);
+        Item* folder = Find(index);
         if (!folder) {
             ADD_FAILURE() << "no item " << index;
             return -2;
@@ -150,12 +159,15 @@ protected:
     // Every index up to m_ItemCount - 1 has an item, and there is nothing else.
     void ExpectStoreComplete() {
         EXPECT_EQ(window->m_Items.size(), static_cast<size_t>(window->m_ItemCount));
-        for (long i = 0; i < window->m_ItemCount; ++i) EXPECT_NE(At(i), nullptr) << "index " << i;
+        for (long i = 0; i < window->m_ItemCount; ++i)
+            EXPECT_NE(Find(i), nullptr) << "index " << i;
     }
 
     static std::vector<int> Children(const Item* folder) {
         return std::vector<int>(folder->children.begin(), folder->children.end());
     }
+
+    Item missing_;
 };
 
 // Sub-folders first, then files, each pass in the system's order; the rows
