@@ -1,0 +1,834 @@
+// The real program, driven end to end by real input.
+//
+// This is the program's own application class, MarrowbyApp, run by wxEntry
+// exactly as the executable runs it, with a driver added: a timer that walks
+// through the steps a user takes, generating real XTEST input with
+// wxUIActionSimulator, and checks what the window shows after each step.
+// The timer keeps firing inside the window's modal loop, and also inside the
+// nested loop of a message box.
+//
+//   marrowby_e2e_driver
+//       Builds a fixture tree in a fresh temp folder and walks it: pastes the
+//       tree's path into the picker's text field (Ctrl+A, Ctrl+V), clicks
+//       Start, double-clicks a sub-folder, "..", a file (and answers its
+//       details box with Enter), then clicks Quit.
+//
+//   marrowby_e2e_driver --typing
+//       The same tree; types its path into the text field key by key, as a
+//       person does, clicks Start, checks the listing, clicks Quit.
+//
+//   marrowby_e2e_driver --show FOLDER DONE_FILE
+//       For screenshots: pastes FOLDER and clicks Start the same way, moves
+//       the pointer off the window, prints "READY <X window id>" and waits for
+//       DONE_FILE to exist; then clicks Quit.
+//
+// The first two exit with what wxEntry returns, 255, when every step passed,
+// and with 1, after saying which step failed and why, otherwise. Any dialog
+// other than the main window and the expected details box, and any error or
+// warning that the toolkit logs (which the user would see in an error box), is
+// a failure of the step during which it came. A watchdog ends the process if
+// anything hangs.
+//
+// About wxUIActionSimulator: every simulated event ends with a wxYield(), so
+// the program handles the event inside the simulator call (a click on Start
+// runs the whole scan there), and timer ticks can arrive inside it too. A tick
+// that comes while the event loop is yielding never uses the simulator (a
+// nested wxYield is an error); it only checks whether the current step is
+// done. A message box opened by a double-click is shown inside such a yield,
+// so the step that answers it sends its key press with XTEST directly.
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <X11/extensions/XTest.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/evtloop.h>
+#include <wx/filename.h>
+#include <wx/filepicker.h>
+#include <wx/init.h>
+#include <wx/listctrl.h>
+#include <wx/log.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include "app.h"
+#include "fixture.h"
+#include "mainwindow.h"
+#include "x11_windows.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* const kTitle = "Marrowby - File Inventory and Disk Usage Analyzer";
+const char* const kBoxTitle = "File Details";
+constexpr int kTickMs = 20;
+constexpr unsigned kWatchdogSeconds = 90;
+
+// ---------------------------------------------------------------------------
+// Log and failure
+
+const Clock::time_point g_started = Clock::now();
+std::string g_fixture;    // removed on every way out
+bool g_walkDone = false;  // every step passed and the modal run ended
+
+void Log(const char* format, ...) {
+    const double seconds =
+        std::chrono::duration<double>(Clock::now() - g_started).count();
+    std::printf("[e2e %6.2fs] ", seconds);
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+[[noreturn]] void FailAndExit(const std::string& where, const std::string& why) {
+    Log("FAILED at %s: %s", where.c_str(), why.c_str());
+    e2e::RemoveTree(g_fixture);
+    std::fflush(stdout);
+    _exit(1);
+}
+
+void OnWatchdog(int) {
+    static const char message[] = "[e2e] FAILED: watchdog: the walk hung, giving up\n";
+    (void)!write(STDOUT_FILENO, message, sizeof message - 1);
+    _exit(124);
+}
+
+void OnToolkitAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                     const wxString& message) {
+    FailAndExit("a toolkit assertion", (file + ":" + wxString::Format("%d", line) + " in " +
+                                        func + ": " + cond + " " + message)
+                                           .utf8_string());
+}
+
+std::string Utf8(const wxString& text) { return text.utf8_string(); }
+
+// Errors and warnings that the toolkit logs. They still go on to the usual
+// log target, which shows them to the user in a box.
+class LogRecorder : public wxLogInterposer {
+public:
+    std::vector<std::string> messages;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& message,
+                     const wxLogRecordInfo& info) override {
+        if (level <= wxLOG_Warning) {
+            std::string text = (level == wxLOG_Warning ? "warning: " : "error: ") + Utf8(message);
+            // What the picker's text field held then says which input caused it.
+            if (auto* window = wxDynamicCast(wxWindow::FindWindowById(ID_MAINWINDOW), MainWindow))
+                text += " [the picker's text field held \"" +
+                        Utf8(window->m_DirPicker->GetTextCtrl()->GetValue()) + "\"]";
+            messages.push_back(text);
+        }
+        if (wxLog* shown = GetOldLog()) shown->LogRecord(level, message, info);
+    }
+};
+
+std::string Quote(const wxString& text) {
+    std::string quoted = "\"";
+    for (char c : Utf8(text)) {
+        if (c == '\r')
+            quoted += "\\r";
+        else if (c == '\n')
+            quoted += "\\n";
+        else
+            quoted += c;
+    }
+    return quoted + "\"";
+}
+
+// The first few of `lines`, one per line, and how many more there were.
+std::string ListLines(const std::vector<std::string>& lines, const std::string& prefix = "") {
+    constexpr size_t kShown = 6;
+    std::string all;
+    for (size_t i = 0; i < lines.size() && i < kShown; ++i) all += "\n    - " + prefix + lines[i];
+    if (lines.size() > kShown)
+        all += "\n    ... and " + std::to_string(lines.size() - kShown) + " more";
+    return all;
+}
+
+// ---------------------------------------------------------------------------
+// What the list shows
+
+struct Rgb {
+    int r, g, b;
+};
+
+std::string ToString(const Rgb& c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) +
+           ")";
+}
+
+constexpr int kFolderImage = 0;
+constexpr int kFileImage = 1;
+
+struct Row {
+    std::string name;
+    std::string size;
+    Rgb colour;
+    int image;
+};
+
+std::string ToString(const Row& row) {
+    return "{" + row.name + " | " + row.size + " | " + ToString(row.colour) + " | " +
+           (row.image == kFolderImage ? "folder" : row.image == kFileImage ? "file" : "?") + "}";
+}
+
+std::vector<Row> ReadRows(wxListCtrl* list) {
+    std::vector<Row> rows;
+    for (long i = 0; i < list->GetItemCount(); ++i) {
+        wxListItem item;
+        item.SetId(i);
+        item.SetMask(wxLIST_MASK_IMAGE);
+        list->GetItem(item);
+        const wxColour colour = list->GetItemTextColour(i);
+        rows.push_back({Utf8(list->GetItemText(i, 0)), Utf8(list->GetItemText(i, 1)),
+                        {colour.Red(), colour.Green(), colour.Blue()},
+                        item.GetImage()});
+    }
+    return rows;
+}
+
+// A listing as the user should see it: the summary line, the ".." row or
+// none, and the entries (in any order, but folders before files: the order
+// within each kind is the file system's).
+struct Listing {
+    std::string folder;  // also what the picker shows
+    bool parentRow;
+    std::vector<Row> entries;
+    std::string summaryTail;  // after the folder path
+};
+
+// Every way in which the window differs from `expected`; empty if none.
+std::vector<std::string> Compare(MainWindow* window, const Listing& expected) {
+    std::vector<std::string> problems;
+    const std::string summary = Utf8(window->m_StatusText->GetLabelText());
+    if (summary != expected.folder + expected.summaryTail)
+        problems.push_back("summary line is " + Quote(summary) + ", expected " +
+                           Quote(expected.folder + expected.summaryTail));
+
+    const std::string picker = Utf8(window->m_DirPicker->GetPath());
+    if (picker != expected.folder)
+        problems.push_back("picker shows " + Quote(picker) + ", expected " +
+                           Quote(expected.folder));
+
+    wxListCtrl* list = window->m_ListCtrl;
+    wxListItem heading;
+    heading.SetMask(wxLIST_MASK_TEXT);
+    std::string headings;
+    for (int c = 0; c < list->GetColumnCount(); ++c) {
+        list->GetColumn(c, heading);
+        headings += (c ? "|" : "") + Utf8(heading.GetText());
+    }
+    if (headings != "Name|Size") problems.push_back("column headings are " + Quote(headings));
+
+    std::vector<Row> rows = ReadRows(list);
+    const size_t wanted = expected.entries.size() + (expected.parentRow ? 1 : 0);
+    if (rows.size() != wanted)
+        problems.push_back("the list has " + std::to_string(rows.size()) + " rows, expected " +
+                           std::to_string(wanted));
+
+    size_t first = 0;
+    if (expected.parentRow) {
+        const Row parent{"..", "go back", {128, 0, 0}, kFolderImage};
+        if (rows.empty() || ToString(rows[0]) != ToString(parent))
+            problems.push_back("row 0 is " + (rows.empty() ? "missing" : ToString(rows[0])) +
+                               ", expected " + ToString(parent));
+        first = 1;
+    }
+    bool seenFile = false;
+    for (size_t i = first; i < rows.size(); ++i) {
+        if (rows[i].image == kFileImage) seenFile = true;
+        if (rows[i].image == kFolderImage && seenFile)
+            problems.push_back("folder row " + ToString(rows[i]) + " comes after a file row");
+    }
+    for (const Row& want : expected.entries) {
+        int found = 0;
+        for (size_t i = first; i < rows.size(); ++i) {
+            if (rows[i].name != want.name) continue;
+            ++found;
+            if (ToString(rows[i]) != ToString(want))
+                problems.push_back("row " + std::to_string(i) + " is " + ToString(rows[i]) +
+                                   ", expected " + ToString(want));
+        }
+        if (found != 1)
+            problems.push_back(Quote(want.name) + " is listed " + std::to_string(found) +
+                               " times, expected once");
+    }
+    for (size_t i = first; i < rows.size(); ++i) {
+        bool known = false;
+        for (const Row& want : expected.entries) known = known || want.name == rows[i].name;
+        if (!known) problems.push_back("unexpected row " + ToString(rows[i]));
+    }
+    return problems;
+}
+
+// ---------------------------------------------------------------------------
+// Message boxes, seen through the toolkit's modal-dialog hook (which lets
+// them show as usual)
+
+class BoxWatcher : public wxModalDialogHook {
+public:
+    int entered = 0;
+    int exited = 0;
+    wxString message;
+    wxString caption;
+    long style = 0;
+    // Whether the current step expects a message box.
+    bool expected = false;
+    // Called for any other dialog, with what is known of it.
+    std::function<void(const std::string&)> onUnexpected;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        if (dialog == wxWindow::FindWindowById(ID_MAINWINDOW)) return wxID_NONE;
+        auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+        if (!box || !expected) {
+            std::string what = "an unexpected dialog opened: " +
+                               Utf8(dialog->GetClassInfo()->GetClassName()) + " titled \"" +
+                               Utf8(dialog->GetTitle()) + "\"";
+            if (box) what += ", saying \"" + Utf8(box->GetMessage()) + "\"";
+            if (onUnexpected) onUnexpected(what);
+            return wxID_CANCEL;
+        }
+        ++entered;
+        message = box->GetMessage();
+        caption = box->GetCaption();
+        style = box->GetMessageDialogStyle();
+        Log("  message box opens: caption %s, message %s", Quote(caption).c_str(),
+            Quote(message).c_str());
+        return wxID_NONE;  // show it for real
+    }
+
+    void Exit(wxDialog* dialog) override {
+        if (dynamic_cast<wxMessageDialogBase*>(dialog)) {
+            ++exited;
+            Log("  message box closed");
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------
+// The step machine
+
+struct Step {
+    std::string name;
+    // What `done` waits for, for the timeout message.
+    std::string waitingFor;
+    // The act calls wxUIActionSimulator, so it must not run inside a yield.
+    bool usesSimulator = true;
+    // Runs once; returns an empty string on success, else why it failed.
+    std::function<std::string()> act;
+    // Polled on every tick after the act until it holds.
+    std::function<bool()> done;
+    // Once done: every mismatch between what is shown and what should be.
+    std::function<std::vector<std::string>()> verify;
+    int timeoutMs = 5000;
+    // The act ends the window's modal run, after which no tick comes.
+    bool endsRun = false;
+    // A message box may open during this step.
+    bool expectsBox = false;
+};
+
+class Driver : public wxEvtHandler {
+public:
+    Driver() {
+        m_boxes.onUnexpected = [this](const std::string& what) {
+            FailAndExit(Where(), what + ListLines(m_log.messages, "the toolkit logged "));
+        };
+        m_boxes.Register();
+        m_timer.SetOwner(this);
+        Bind(wxEVT_TIMER, &Driver::OnTick, this);
+    }
+
+    void Add(Step step) { m_steps.push_back(std::move(step)); }
+    BoxWatcher& boxes() { return m_boxes; }
+
+    void Start() {
+        m_stepSince = Clock::now();
+        m_timer.Start(kTickMs);
+    }
+
+    // Called once ShowModal has returned.
+    void ModalRunEnded() {
+        m_timer.Stop();
+        if (!m_log.messages.empty())
+            FailAndExit(Where(), "the toolkit reported, and showed the user:" +
+                                     ListLines(m_log.messages));
+        if (m_index >= m_steps.size() || !m_steps[m_index].endsRun || !m_acted)
+            FailAndExit(Where(), "the window's modal run ended before the walk was over");
+        Log("step %zu/%zu ok: the window's modal run ended", m_index + 1, m_steps.size());
+        g_walkDone = true;
+    }
+
+private:
+    std::string Where() const {
+        if (m_index >= m_steps.size()) return "the end of the walk";
+        return "step " + std::to_string(m_index + 1) + "/" + std::to_string(m_steps.size()) +
+               " (" + m_steps[m_index].name + ")";
+    }
+
+    void OnTick(wxTimerEvent&) {
+        if (m_index >= m_steps.size()) return;
+        const Step& step = m_steps[m_index];
+        m_boxes.expected = step.expectsBox;
+        if (!m_log.messages.empty())
+            FailAndExit(Where(), "the toolkit reported, and showed the user:" +
+                                     ListLines(m_log.messages));
+        const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+        const bool yielding = loop && loop->IsYielding();
+        const int elapsedMs = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_stepSince)
+                .count());
+
+        if (!m_acted) {
+            if (elapsedMs > step.timeoutMs)
+                FailAndExit(Where(), "could not start within " +
+                                         std::to_string(step.timeoutMs) + " ms");
+            if (step.usesSimulator && yielding) return;
+            m_acted = true;
+            Log("step %zu/%zu: %s", m_index + 1, m_steps.size(), step.name.c_str());
+            // Ticks that come during the act (inside the simulator's yields,
+            // or a message box's loop) may finish this step and go on.
+            if (step.act) {
+                const std::string error = step.act();
+                if (!error.empty()) FailAndExit(Where(), error);
+            }
+            return;
+        }
+
+        if (step.done && step.done()) {
+            if (step.verify) {
+                const std::vector<std::string> problems = step.verify();
+                if (!problems.empty())
+                    FailAndExit(Where(), "the window is not as expected:" + ListLines(problems));
+            }
+            Log("step %zu/%zu ok (%d ms)", m_index + 1, m_steps.size(), elapsedMs);
+            ++m_index;
+            m_acted = false;
+            m_stepSince = Clock::now();
+            return;
+        }
+
+        if (elapsedMs > step.timeoutMs)
+            FailAndExit(Where(), "timed out after " + std::to_string(step.timeoutMs) +
+                                     " ms waiting for " + step.waitingFor);
+    }
+
+    std::vector<Step> m_steps;
+    size_t m_index = 0;
+    bool m_acted = false;
+    Clock::time_point m_stepSince;
+    wxTimer m_timer;
+    BoxWatcher m_boxes;
+    LogRecorder m_log;
+};
+
+// ---------------------------------------------------------------------------
+// Input
+
+MainWindow* FindMainWindow() {
+    return wxDynamicCast(wxWindow::FindWindowById(ID_MAINWINDOW), MainWindow);
+}
+
+wxPoint Centre(const wxRect& r) { return wxPoint(r.x + r.width / 2, r.y + r.height / 2); }
+
+std::string ClickOn(wxWindow* control, const char* what) {
+    if (!control || !control->IsShownOnScreen()) return std::string(what) + " is not on screen";
+    const wxPoint at = Centre(control->GetScreenRect());
+    wxUIActionSimulator sim;
+    if (!sim.MouseMove(at)) return "the simulator cannot move the pointer";
+    sim.MouseClick();
+    return {};
+}
+
+// The list's rows live in a child window below the column headings (the
+// generic list control on GTK): the tallest child of the list.
+wxWindow* ListBody(wxListCtrl* list) {
+    wxWindow* body = nullptr;
+    for (wxWindow* child : list->GetChildren())
+        if (!body || child->GetSize().y > body->GetSize().y) body = child;
+    return body;
+}
+
+std::string DoubleClickRow(MainWindow* window, const std::string& name) {
+    wxListCtrl* list = window->m_ListCtrl;
+    const long row = list->FindItem(-1, wxString::FromUTF8(name));
+    if (row < 0) return "no row " + Quote(wxString::FromUTF8(name)) + " to double-click";
+    // The rectangle is relative to the list's client area, headings included.
+    wxRect rect;
+    if (!list->GetItemRect(row, rect, wxLIST_RECT_LABEL))
+        return "no rectangle for row " + std::to_string(row);
+    // In the name, a little right of where it starts.
+    const wxPoint at = list->ClientToScreen(wxPoint(rect.x + 8, rect.y + rect.height / 2));
+    if (!ListBody(list) || wxFindWindowAtPoint(at) != ListBody(list))
+        return "row " + std::to_string(row) + " (" + name + ") is not visible in the list";
+    wxUIActionSimulator sim;
+    sim.MouseMove(at);
+    sim.MouseDblClick();
+    return {};
+}
+
+// Answers the details box as a person would: the box gets the keyboard focus
+// (as a window manager gives it to a new dialog), the pointer goes over it and
+// Enter is pressed, which the box's OK button takes. Plain XTEST, no
+// simulator: the box may be showing inside one of the simulator's yields.
+std::string AnswerBoxWithEnter(Display* display) {
+    const auto box = e2e::FindTopLevel(display, kBoxTitle, getpid());
+    if (!box) return std::string("no window titled \"") + kBoxTitle + "\" on the screen";
+    XTestFakeMotionEvent(display, DefaultScreen(display), box->x + box->width / 2,
+                         box->y + box->height / 2, CurrentTime);
+    XSetInputFocus(display, box->id, RevertToPointerRoot, CurrentTime);
+    const KeyCode enter = XKeysymToKeycode(display, XK_Return);
+    if (!enter) return "the keyboard has no Return key";
+    XTestFakeKeyEvent(display, enter, True, CurrentTime);
+    XTestFakeKeyEvent(display, enter, False, CurrentTime);
+    XSync(display, False);
+    return {};
+}
+
+// ---------------------------------------------------------------------------
+// The walks
+
+constexpr std::uint64_t KiB = 1024, MiB = 1024 * KiB, GiB = 1024 * MiB;
+
+// The tree of the full walk. Sizes are chosen so that every listing shows
+// different size classes, and so that going back shows the stored listing,
+// not a new scan: "alpha" holds a hidden 600 MiB file that its row in the
+// first listing counts (a folder's total includes hidden entries) but that
+// entering it does not list (the check box is clear), so after ".." its row
+// shows the sum of what was listed inside it.
+bool BuildWalkTree(const std::string& root) {
+    using e2e::MakeFolder;
+    using e2e::MakeSparseFile;
+    return MakeFolder(root + "/alpha/deep") && MakeSparseFile(root + "/alpha/a.bin", 5000) &&
+           MakeSparseFile(root + "/alpha/deep/b.bin", 3 * MiB) &&
+           MakeSparseFile(root + "/alpha/.secret", 600 * MiB) &&
+           MakeFolder(root + "/beta") && MakeSparseFile(root + "/beta/big.img", 2 * GiB + 1) &&
+           MakeFolder(root + "/empty") && MakeFolder(root + "/.cache") &&
+           MakeSparseFile(root + "/.cache/cache.db", 1000) &&
+           MakeSparseFile(root + "/notes.txt", 700) &&
+           MakeSparseFile(root + "/photo.jpg", 20000) &&
+           MakeSparseFile(root + "/huge.iso", 5 * GiB) && MakeSparseFile(root + "/.hidden", 100);
+}
+
+const Rgb kSmallFolder{65, 131, 106}, kLargeFolder{160, 0, 0};
+const Rgb kHugeFile{0, 0, 255}, kKiloFile{63, 63, 63}, kTinyFile{138, 138, 138};
+
+Listing RootBeforeVisit(const std::string& root) {
+    return {root,
+            false,
+            {{"alpha", "603.00 MB", kSmallFolder, kFolderImage},
+             {"beta", "2.00 GB", kLargeFolder, kFolderImage},
+             {"empty", "0.00 MB", kSmallFolder, kFolderImage},
+             {"notes.txt", " 700 B", kTinyFile, kFileImage},
+             {"photo.jpg", "19.53 KB", kKiloFile, kFileImage},
+             {"huge.iso", "5.00 GB", kHugeFile, kFileImage}},
+            ": 6 items, 7.59 GB total"};
+}
+
+Listing Alpha(const std::string& root) {
+    return {root + "/alpha",
+            true,
+            {{"deep", "3.00 MB", kSmallFolder, kFolderImage},
+             {"a.bin", "4.88 KB", kTinyFile, kFileImage}},
+            ": 2 items, 3.00 MB total"};
+}
+
+Listing RootAfterVisit(const std::string& root) {
+    Listing listing = RootBeforeVisit(root);
+    listing.entries[0].size = "3.00 MB";
+    listing.summaryTail = ": 6 items, 7.00 GB total";
+    return listing;
+}
+
+bool SummaryIs(MainWindow* window, const std::string& folder) {
+    return Utf8(window->m_StatusText->GetLabelText()).rfind(folder + ": ", 0) == 0;
+}
+
+bool HasParentRow(MainWindow* window) {
+    return window->m_ListCtrl->GetItemCount() > 0 && window->m_ListCtrl->GetItemText(0) == "..";
+}
+
+struct Plan {
+    enum class Walk { Full, Typing, Show };
+    Walk walk = Walk::Full;
+    std::string folder;    // entered into the picker, then scanned
+    std::string doneFile;  // Show: Quit once this file exists
+};
+
+void AddSteps(Driver& driver, const Plan& plan, Display* display) {
+    const std::string root = plan.folder;
+    auto window = [] { return FindMainWindow(); };
+
+    // The window may still change its size once right after it is shown;
+    // input waits until it has kept one size for a moment.
+    struct Settle {
+        wxSize size;
+        Clock::time_point since;
+    };
+    auto settle = std::make_shared<Settle>();
+    Step open;
+    open.name = "the window opens";
+    open.waitingFor = "the main window to be shown and keep its size";
+    open.usesSimulator = false;
+    open.done = [window, settle] {
+        MainWindow* w = window();
+        if (!w || !w->IsShownOnScreen() || !w->m_DirPicker->GetTextCtrl()->IsShownOnScreen())
+            return false;
+        if (w->GetSize() != settle->size) {
+            settle->size = w->GetSize();
+            settle->since = Clock::now();
+            return false;
+        }
+        return Clock::now() - settle->since > std::chrono::milliseconds(150);
+    };
+    open.verify = [window] {
+        std::vector<std::string> problems;
+        MainWindow* w = window();
+        if (Utf8(w->GetTitle()) != kTitle) problems.push_back("title is " + Quote(w->GetTitle()));
+        if (w->m_ListCtrl->GetItemCount() != 0 || w->m_ListCtrl->GetColumnCount() != 0)
+            problems.push_back("the list is not empty before Start");
+        if (!w->m_StatusText->GetLabelText().empty())
+            problems.push_back("the summary line is " + Quote(w->m_StatusText->GetLabelText()));
+        if (w->m_DirPicker->GetPath() != wxFileName::GetHomeDir())
+            problems.push_back("the picker starts at " + Quote(w->m_DirPicker->GetPath()) +
+                               ", not the home directory " + Quote(wxFileName::GetHomeDir()));
+        return problems;
+    };
+    open.timeoutMs = 20000;  // a sanitized build starts slowly
+    driver.Add(open);
+
+    Step focus;
+    focus.name = "click into the picker's text field";
+    focus.waitingFor = "the text field to have the keyboard focus";
+    focus.act = [window] { return ClickOn(window()->m_DirPicker->GetTextCtrl(), "the picker"); };
+    focus.done = [window] {
+        return wxWindow::FindFocus() == window()->m_DirPicker->GetTextCtrl();
+    };
+    driver.Add(focus);
+
+    const bool typing = plan.walk == Plan::Walk::Typing;
+    Step type;
+    type.name = (typing ? "select all and type " : "select all and paste ") + root;
+    type.waitingFor = "the text field and the picker to hold " + root;
+    type.act = [root, typing] {
+        wxUIActionSimulator sim;
+        sim.Char('a', wxMOD_CONTROL);
+        if (typing) {
+            if (!sim.Text(root.c_str())) return std::string("the simulator cannot type the path");
+            return std::string();
+        }
+        // The path as a person pastes it: one change of the field's text.
+        if (!wxTheClipboard->Open()) return std::string("cannot open the clipboard");
+        wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(root)));
+        wxTheClipboard->Close();
+        sim.Char('v', wxMOD_CONTROL);
+        return std::string();
+    };
+    type.done = [window, root] {
+        MainWindow* w = window();
+        return Utf8(w->m_DirPicker->GetTextCtrl()->GetValue()) == root &&
+               Utf8(w->m_DirPicker->GetPath()) == root;
+    };
+    type.verify = [window] {
+        std::vector<std::string> problems;
+        if (window()->m_ListCtrl->GetItemCount() != 0)
+            problems.push_back("choosing a folder started a listing by itself");
+        return problems;
+    };
+    driver.Add(type);
+
+    Step start;
+    start.name = "click Start";
+    start.waitingFor = "the summary line of " + root;
+    start.act = [window] { return ClickOn(window()->FindWindow(ID_BUTTON), "Start"); };
+    start.done = [window, root] { return SummaryIs(window(), root); };
+    if (plan.walk != Plan::Walk::Show)
+        start.verify = [window, root] { return Compare(window(), RootBeforeVisit(root)); };
+    start.timeoutMs = 10000;
+    driver.Add(start);
+
+    if (plan.walk == Plan::Walk::Full) {
+        Step down;
+        down.name = "double-click the folder alpha";
+        down.waitingFor = "the listing of " + root + "/alpha";
+        down.act = [window] { return DoubleClickRow(window(), "alpha"); };
+        down.done = [window, root] { return SummaryIs(window(), root + "/alpha"); };
+        down.verify = [window, root] { return Compare(window(), Alpha(root)); };
+        driver.Add(down);
+
+        Step up;
+        up.name = "double-click ..";
+        up.waitingFor = "the listing of " + root + " again";
+        up.act = [window] { return DoubleClickRow(window(), ".."); };
+        up.done = [window, root] { return SummaryIs(window(), root) && !HasParentRow(window()); };
+        up.verify = [window, root] { return Compare(window(), RootAfterVisit(root)); };
+        driver.Add(up);
+
+        BoxWatcher& boxes = driver.boxes();
+        const std::string expectedMessage =
+            "File: " + root + "/huge.iso\r\nSize: 5368709120 bytes";
+        Step file;
+        file.name = "double-click the file huge.iso";
+        file.waitingFor = "its details box to be on the screen";
+        file.act = [window] { return DoubleClickRow(window(), "huge.iso"); };
+        file.expectsBox = true;
+        file.done = [&boxes, display] {
+            return boxes.entered == 1 && e2e::FindTopLevel(display, kBoxTitle, getpid());
+        };
+        file.verify = [&boxes, expectedMessage] {
+            std::vector<std::string> problems;
+            if (Utf8(boxes.caption) != kBoxTitle)
+                problems.push_back("the box's caption is " + Quote(boxes.caption));
+            if (Utf8(boxes.message) != expectedMessage)
+                problems.push_back("the box says " + Quote(boxes.message) + ", expected " +
+                                   Quote(wxString::FromUTF8(expectedMessage)));
+            if ((boxes.style & (wxOK | wxICON_INFORMATION)) != (wxOK | wxICON_INFORMATION) ||
+                (boxes.style & (wxCANCEL | wxYES_NO)))
+                problems.push_back("the box's style is " + std::to_string(boxes.style) +
+                                   ", expected one OK button and the information icon");
+            return problems;
+        };
+        driver.Add(file);
+
+        Step answer;
+        answer.name = "answer the details box with Enter";
+        answer.waitingFor = "the box to close";
+        answer.usesSimulator = false;
+        answer.act = [display] { return AnswerBoxWithEnter(display); };
+        answer.expectsBox = true;
+        answer.done = [&boxes] { return boxes.exited == 1; };
+        answer.verify = [window, root] { return Compare(window(), RootAfterVisit(root)); };
+        driver.Add(answer);
+    } else if (plan.walk == Plan::Walk::Show) {
+        auto since = std::make_shared<Clock::time_point>();
+        Step away;
+        away.name = "move the pointer off the window";
+        away.waitingFor = "the window to settle";
+        away.act = [since] {
+            wxUIActionSimulator sim;
+            sim.MouseMove(0, 0);
+            *since = Clock::now();
+            return std::string();
+        };
+        // Long enough for a tool tip to go and the last repaint to land.
+        away.done = [since] { return Clock::now() - *since > std::chrono::milliseconds(700); };
+        driver.Add(away);
+
+        Step ready;
+        ready.name = "wait for the screenshot";
+        ready.waitingFor = plan.doneFile + " to exist";
+        ready.usesSimulator = false;
+        ready.act = [display] {
+            const auto top = e2e::FindTopLevel(display, kTitle, getpid());
+            if (!top) return std::string("the main window is not on the screen");
+            std::printf("READY 0x%lx\n", static_cast<unsigned long>(top->id));
+            std::fflush(stdout);
+            return std::string();
+        };
+        const std::string doneFile = plan.doneFile;
+        ready.done = [doneFile] { return access(doneFile.c_str(), F_OK) == 0; };
+        ready.timeoutMs = 120000;
+        driver.Add(ready);
+    }
+
+    Step quit;
+    quit.name = "click Quit";
+    quit.waitingFor = "the window's modal run to end";
+    quit.act = [window] { return ClickOn(window()->FindWindow(ID_BUTTON_QUIT), "Quit"); };
+    quit.done = [] { return false; };  // ShowModal returns; no tick comes after it
+    quit.endsRun = true;
+    driver.Add(quit);
+}
+
+// The program's application class with the driver attached.
+class DrivenApp : public MarrowbyApp {
+public:
+    explicit DrivenApp(Plan plan) : m_plan(std::move(plan)) {}
+
+    bool OnInit() override {
+        e2e::XConnection x;
+        if (!x) FailAndExit("start-up", "cannot open the X display");
+        Driver driver;
+        AddSteps(driver, m_plan, x.display());
+        driver.Start();
+        const bool result = MarrowbyApp::OnInit();  // the program's whole run
+        driver.ModalRunEnded();
+        return result;
+    }
+
+private:
+    Plan m_plan;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Plan plan;
+    if (argc == 4 && std::string(argv[1]) == "--show") {
+        plan.walk = Plan::Walk::Show;
+        plan.folder = argv[2];
+        while (plan.folder.size() > 1 && plan.folder.back() == '/') plan.folder.pop_back();
+        plan.doneFile = argv[3];
+    } else if (argc == 2 && std::string(argv[1]) == "--typing") {
+        plan.walk = Plan::Walk::Typing;
+    } else if (argc != 1) {
+        std::fprintf(stderr, "usage: %s [--typing | --show FOLDER DONE_FILE]\n", argv[0]);
+        return 2;
+    }
+
+    std::signal(SIGALRM, OnWatchdog);
+    alarm(plan.walk == Plan::Walk::Show ? 2 * kWatchdogSeconds : kWatchdogSeconds);
+    if (!e2e::XConnection()) {
+        Log("FAILED: cannot open the X display (DISPLAY=%s); run under xvfb-run",
+            std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(unset)");
+        return 1;
+    }
+    wxSetAssertHandler(OnToolkitAssert);
+
+    if (plan.walk != Plan::Walk::Show) {
+        g_fixture = e2e::MakeTempFolder();
+        if (g_fixture.empty()) FailAndExit("start-up", "cannot make a temp folder");
+        plan.folder = g_fixture + "/walk";
+        if (!BuildWalkTree(plan.folder)) FailAndExit("start-up", "cannot build the fixture tree");
+        Log("fixture tree in %s", plan.folder.c_str());
+    }
+
+    wxApp::SetInstance(new DrivenApp(plan));
+    int entryArgc = 1;
+    char* entryArgv[] = {argv[0], nullptr};
+    const int status = wxEntry(entryArgc, entryArgv);
+
+    e2e::RemoveTree(g_fixture);
+    if (!g_walkDone) {
+        // wxEntry gives the same -1 when the toolkit cannot start at all.
+        Log("FAILED: the program never ran (wxEntry returned %d; DISPLAY=%s)", status,
+            std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(unset)");
+        return 1;
+    }
+    Log("wxEntry returned %d: the process exits with status %d", status, status & 0xff);
+    return status;
+}
