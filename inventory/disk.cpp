@@ -1,0 +1,458 @@
+// Folder listing, file sizes and folder totals straight on the Linux system
+// calls.
+//
+// Both the listing and the walk read entries with raw getdents64 in large
+// batches and take each entry's kind from d_type, so a folder costs a few
+// system calls and a file one fstatat. The walk never builds a path: every
+// entry is reached relative to an open folder handle.
+
+#include "disk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <deque>
+#include <memory>
+
+namespace disk {
+
+namespace {
+
+// Room for a few hundred entries per getdents64 call.
+constexpr std::size_t kBatchBytes = 64 * 1024;
+
+// Folder handles the walk keeps open at once, its starting folder included.
+// Deeper trees close the handles of shallower folders and reach them again
+// later; a process with a soft open-files limit of 256 has room to spare.
+constexpr std::size_t kMaxOpenFolders = 32;
+
+// Layout of the records getdents64 fills in (struct linux_dirent64): the
+// record length at byte 16, the entry type at byte 18, the name from byte 19.
+constexpr std::size_t kReclenOffset = offsetof(struct dirent64, d_reclen);
+constexpr std::size_t kTypeOffset = offsetof(struct dirent64, d_type);
+constexpr std::size_t kNameOffset = offsetof(struct dirent64, d_name);
+static_assert(kReclenOffset == 16 && kTypeOffset == 18 && kNameOffset == 19,
+              "unexpected linux_dirent64 layout");
+
+// A batch buffer, aligned like the records in it.
+class Batch {
+public:
+    Batch() : words_(new std::uint64_t[kBatchBytes / sizeof(std::uint64_t)]) {}
+    char* data() { return reinterpret_cast<char*>(words_.get()); }
+
+    // Reads the next batch of entries of `fd`: the number of bytes filled in,
+    // 0 at the end of the folder, negative when reading fails.
+    long Read(int fd) {
+        for (;;) {
+            long n = syscall(SYS_getdents64, fd, data(), kBatchBytes);
+            if (n >= 0 || errno != EINTR)
+                return n;
+        }
+    }
+
+private:
+    std::unique_ptr<std::uint64_t[]> words_;
+};
+
+// Calls visit(name, d_type) for each entry in the `bytes` bytes of a batch,
+// "." and ".." left out.
+template <typename Visit>
+void ForEachEntry(char* batch, long bytes, Visit&& visit) {
+    for (long at = 0; at < bytes;) {
+        char* record = batch + at;
+        unsigned short reclen;
+        std::memcpy(&reclen, record + kReclenOffset, sizeof reclen);
+        if (reclen == 0)
+            break;  // never filled in by the kernel; guards against a loop
+        at += reclen;
+        const char* name = record + kNameOffset;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        visit(name, static_cast<unsigned char>(record[kTypeOffset]));
+    }
+}
+
+// Opening a sub-folder by name. O_NOFOLLOW: a symbolic link is never walked
+// into. O_DIRECTORY: anything but a folder fails before it is opened, so a
+// FIFO or a device can never block the walk.
+constexpr int kSubFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// Climbing through "..", which is never a link.
+constexpr int kParentFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// The walk beneath one folder. Each folder is read completely, its files
+// sized on its handle, and the names of its sub-folders kept until they are
+// visited. The stack of levels runs from the starting folder down to the
+// current one; each level holds the names still to visit in its folder.
+//
+// Handles: the starting folder's stays open throughout; a level is closed as
+// soon as it has nothing left to visit and is not the current one; when more
+// than kMaxOpenFolders would be open, the shallowest level loses its handle
+// (its identity noted) and gets it back once the walk returns to it: by ".."
+// from the level being left, else by name from the nearest open level above
+// it, and in both cases only when it is still the same folder.
+class Walker {
+public:
+    std::uint64_t Run(int rootFd) {
+        levels_.emplace_back();
+        levels_[0].fd = rootFd;
+        ReadFolder(rootFd, levels_[0].pending);
+        while (Step()) {
+        }
+        for (Level& level : levels_) {
+            if (level.fd >= 0)
+                close(level.fd);
+        }
+        return total_;
+    }
+
+private:
+    struct Level {
+        // Open handle, or -1 while closed.
+        int fd = -1;
+        // The folder's name in its parent (empty for the starting folder).
+        std::string name;
+        // Names of the sub-folders still to visit, each ending in '\0'; the
+        // next one starts at `next`.
+        std::string pending;
+        std::size_t next = 0;
+        // Identity, noted when the handle is closed while names are pending.
+        dev_t dev = 0;
+        ino_t ino = 0;
+        bool identified = false;
+
+        bool HasPending() const { return next < pending.size(); }
+    };
+
+    // One move: into the next sub-folder of the current level, or out of the
+    // level once it has none left. False when the walk is over.
+    bool Step() {
+        if (levels_.size() <= depth_ + 1)
+            levels_.emplace_back();
+        Level& top = levels_[depth_];
+        if (!top.HasPending())
+            return Leave();
+
+        const char* name = top.pending.data() + top.next;
+        const std::size_t length = std::strlen(name);
+        top.next += length + 1;
+
+        if (openCount_ >= kMaxOpenFolders)
+            CloseShallowest();
+        starved_ = false;
+        int fd = OpenAt(top.fd, name, kSubFolderFlags);
+        while (fd < 0 && starved_ && CloseShallowest()) {
+            starved_ = false;
+            fd = OpenAt(top.fd, name, kSubFolderFlags);
+        }
+        if (fd < 0)
+            return true;  // gone, no longer a folder, or not ours to read: skipped
+
+        Level& child = levels_[depth_ + 1];
+        child.pending.clear();
+        child.next = 0;
+        ReadFolder(fd, child.pending);
+        if (!child.HasPending()) {
+            close(fd);
+            return true;
+        }
+        child.fd = fd;
+        child.name.assign(name, length);
+        child.identified = false;
+        if (!top.HasPending() && depth_ > 0) {
+            CloseLevel(depth_);
+            top.pending.clear();
+            top.next = 0;
+        }
+        ++depth_;
+        AddOpen(depth_);
+        return true;
+    }
+
+    // Leaves the current level, whose names are all visited, for the deepest
+    // level that still has names to visit. False when there is none.
+    bool Leave() {
+        if (depth_ == 0)
+            return false;
+        const std::size_t from = depth_;
+        const int fromFd = levels_[from].fd;
+        DropOpen(from);
+        levels_[from].fd = -1;
+
+        bool found = false;
+        while (depth_ > 0) {
+            --depth_;
+            Level& level = levels_[depth_];
+            if (!level.HasPending())
+                continue;  // closed already (the starting folder stays open)
+            if (level.fd >= 0 || Reopen(depth_, fromFd, from - depth_)) {
+                found = true;
+                break;
+            }
+            // Not reachable again as the same folder: the rest of its
+            // sub-folders is skipped.
+            level.next = level.pending.size();
+        }
+        if (fromFd >= 0)
+            close(fromFd);
+        return found;
+    }
+
+    // Gives the level at `depth` its handle back (see ReachAgain), closing
+    // shallower handles when the process has none to spare.
+    bool Reopen(std::size_t depth, int fromFd, std::size_t hops) {
+        Level& level = levels_[depth];
+        if (!level.identified)
+            return false;
+        if (openCount_ >= kMaxOpenFolders)
+            CloseShallowest();
+        for (;;) {
+            starved_ = false;
+            const int fd = ReachAgain(level, depth, fromFd, hops);
+            if (fd >= 0) {
+                level.fd = fd;
+                AddOpen(depth);
+                return true;
+            }
+            if (!starved_ || !CloseShallowest())
+                return false;
+        }
+    }
+
+    // A new handle on the folder of `level`: `hops` levels up from `fromFd`
+    // (a folder beneath it), else by name from the nearest open level above
+    // it; either only when the folder reached is the one that was left.
+    int ReachAgain(const Level& level, std::size_t depth, int fromFd, std::size_t hops) {
+        int fd = fromFd >= 0 ? Climb(fromFd, hops) : -1;
+        if (fd >= 0 && !IsSame(fd, level)) {
+            close(fd);
+            fd = -1;
+        }
+        if (fd < 0) {
+            fd = Descend(depth);
+            if (fd >= 0 && !IsSame(fd, level)) {
+                close(fd);
+                fd = -1;
+            }
+        }
+        return fd;
+    }
+
+    // openat, noting when it fails for want of handles.
+    int OpenAt(int at, const char* path, int flags) {
+        const int fd = openat(at, path, flags);
+        if (fd < 0 && (errno == EMFILE || errno == ENFILE))
+            starved_ = true;
+        return fd;
+    }
+
+    // The folder `hops` (at least 1) levels above the folder open as `fd`,
+    // through "..", at most kClimbChunk components per call.
+    int Climb(int fd, std::size_t hops) {
+        static constexpr std::size_t kClimbChunk = 1000;  // 3,000 bytes, below PATH_MAX
+        static const std::string ups = [] {
+            std::string s;
+            for (std::size_t i = 0; i < kClimbChunk; ++i)
+                s += "../";
+            return s;
+        }();
+        int current = fd;
+        while (hops > 0) {
+            const std::size_t n = hops < kClimbChunk ? hops : kClimbChunk;
+            const std::string path = ups.substr(0, 3 * n - 1);
+            const int up = OpenAt(current, path.c_str(), kParentFlags);
+            if (current != fd)
+                close(current);
+            if (up < 0)
+                return -1;
+            current = up;
+            hops -= n;
+        }
+        return current == fd ? -1 : current;
+    }
+
+    // The folder at `depth` reached by name, one component at a time, from
+    // the nearest open level above it.
+    int Descend(std::size_t depth) {
+        std::size_t anchor = depth;
+        while (anchor > 0 && levels_[anchor - 1].fd < 0)
+            --anchor;
+        if (anchor == 0)
+            return -1;
+        const int anchorFd = levels_[anchor - 1].fd;
+        int current = anchorFd;
+        for (std::size_t d = anchor; d <= depth; ++d) {
+            const int next = OpenAt(current, levels_[d].name.c_str(), kSubFolderFlags);
+            if (current != anchorFd)
+                close(current);
+            if (next < 0)
+                return -1;
+            current = next;
+        }
+        return current;
+    }
+
+    static bool IsSame(int fd, const Level& level) {
+        struct stat st;
+        return fstat(fd, &st) == 0 && st.st_dev == level.dev && st.st_ino == level.ino;
+    }
+
+    // Closes the handle of the shallowest open level between the starting
+    // folder and the current one, noting its identity. False when none is.
+    bool CloseShallowest() {
+        if (open_.empty() || open_.front() >= depth_)
+            return false;
+        const std::size_t depth = open_.front();
+        Level& level = levels_[depth];
+        struct stat st;
+        if (fstat(level.fd, &st) == 0) {
+            level.dev = st.st_dev;
+            level.ino = st.st_ino;
+            level.identified = true;
+        }
+        CloseLevel(depth);
+        return true;
+    }
+
+    // Bookkeeping of the open levels below the starting folder. They are
+    // opened deepest-last and closed from either end, so a deque in depth
+    // order holds them.
+    void AddOpen(std::size_t depth) {
+        open_.push_back(depth);
+        ++openCount_;
+    }
+
+    void DropOpen(std::size_t depth) {
+        if (!open_.empty() && open_.back() == depth)
+            open_.pop_back();
+        else if (!open_.empty() && open_.front() == depth)
+            open_.pop_front();
+        else
+            return;
+        --openCount_;
+    }
+
+    void CloseLevel(std::size_t depth) {
+        DropOpen(depth);
+        close(levels_[depth].fd);
+        levels_[depth].fd = -1;
+    }
+
+    // Reads every entry of the open folder `fd`: adds the size of each file
+    // to the total and appends the name of each sub-folder to `pending`. When
+    // reading fails part way, what was read so far stands.
+    void ReadFolder(int fd, std::string& pending) {
+        for (;;) {
+            const long bytes = batch_.Read(fd);
+            if (bytes <= 0)
+                return;
+            ForEachEntry(batch_.data(), bytes, [&](const char* name, unsigned char type) {
+                switch (type) {
+                case DT_DIR:
+                    pending.append(name, std::strlen(name) + 1);
+                    break;
+                case DT_LNK:
+                    CountTarget(fd, name);
+                    break;
+                case DT_REG:
+                case DT_UNKNOWN:
+                    CountAsItIs(fd, name, pending);
+                    break;
+                default:
+                    // FIFO, socket, device: no size, and never opened.
+                    break;
+                }
+            });
+        }
+    }
+
+    // An entry taken as it is now, which for a listed file may have changed
+    // since: a file counts its size, a folder is to be visited, a link counts
+    // its target when that is a file, anything else (or nothing) adds nothing.
+    void CountAsItIs(int fd, const char* name, std::string& pending) {
+        struct stat st;
+        if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return;
+        if (S_ISREG(st.st_mode))
+            total_ += static_cast<std::uint64_t>(st.st_size);
+        else if (S_ISDIR(st.st_mode))
+            pending.append(name, std::strlen(name) + 1);
+        else if (S_ISLNK(st.st_mode))
+            CountTarget(fd, name);
+    }
+
+    // A symbolic link: its target's size when the target is a regular file.
+    void CountTarget(int fd, const char* name) {
+        struct stat st;
+        if (fstatat(fd, name, &st, 0) == 0 && S_ISREG(st.st_mode))
+            total_ += static_cast<std::uint64_t>(st.st_size);
+    }
+
+    Batch batch_;
+    // Never shrinks during a walk; a deque keeps references to its levels
+    // valid as it grows.
+    std::deque<Level> levels_;
+    std::size_t depth_ = 0;
+    // Depths of the open levels below the starting folder, shallowest first.
+    std::deque<std::size_t> open_;
+    // Open folder handles, the starting folder's included.
+    std::size_t openCount_ = 1;
+    // An open failed for want of handles (EMFILE, ENFILE) since last cleared.
+    bool starved_ = false;
+    std::uint64_t total_ = 0;
+};
+
+}  // namespace
+
+bool ListFolder(const std::string& path, std::vector<Entry>& entries) {
+    entries.clear();
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    Batch batch;
+    for (;;) {
+        const long bytes = batch.Read(fd);
+        if (bytes <= 0)
+            break;  // end of the folder, or a failure: keep what was read
+        ForEachEntry(batch.data(), bytes, [&](const char* name, unsigned char type) {
+            Entry entry;
+            entry.name = name;
+            entry.hidden = name[0] == '.';
+            if (type == DT_UNKNOWN) {
+                struct stat st;
+                entry.isFolder = fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                 S_ISDIR(st.st_mode);
+            } else {
+                entry.isFolder = type == DT_DIR;
+            }
+            entries.push_back(std::move(entry));
+        });
+    }
+    close(fd);
+    return true;
+}
+
+std::optional<std::uint64_t> FileSize(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::optional<std::uint64_t> FolderTotal(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;  // a folder that cannot be read contributes nothing
+    Walker walker;
+    return walker.Run(fd);
+}
+
+}  // namespace disk

@@ -1,0 +1,1537 @@
+// Folder listing, file sizes and folder totals on fixture trees built in a
+// fresh temporary folder.
+//
+// Some tests need a process of their own: a lower open-files limit, an
+// unprivileged user, or a tracer that changes the tree at a chosen system
+// call of the walk. Those run in a forked child that reports back through a
+// pipe. A watchdog ends the whole program if anything blocks.
+
+#include "disk.h"
+#include "fixture_tree.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/uio.h>
+#include <sys/user.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstddef>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using fixture::Chain;
+using fixture::TempTree;
+
+constexpr std::uint64_t KiB = 1024;
+constexpr std::uint64_t GiB = 1024 * 1024 * KiB;
+
+// ---------------------------------------------------------------------------
+// Watchdog: a FIFO opened by mistake blocks forever; the program must end.
+
+class Watchdog : public testing::Environment {
+public:
+    void SetUp() override {
+        thread_ = std::thread([this] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (!cv_.wait_for(lock, std::chrono::seconds(120), [this] { return done_; })) {
+                std::fprintf(stderr, "disk_test: watchdog: still running after 120 s, aborting\n");
+                std::abort();
+            }
+        });
+    }
+    void TearDown() override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool done_ = false;
+};
+
+[[maybe_unused]] testing::Environment* const kWatchdog =
+    testing::AddGlobalTestEnvironment(new Watchdog);
+
+// ---------------------------------------------------------------------------
+// Helpers
+
+std::string Show(const std::optional<std::uint64_t>& value) {
+    return value ? std::to_string(*value) : "none";
+}
+
+using Listing = std::set<std::tuple<std::string, bool, bool>>;  // name, isFolder, hidden
+
+Listing ToSet(const std::vector<disk::Entry>& entries) {
+    Listing set;
+    for (const disk::Entry& e : entries)
+        set.emplace(e.name, e.isFolder, e.hidden);
+    return set;
+}
+
+// Number of open file descriptors of this process.
+int OpenDescriptors() {
+    DIR* dir = opendir("/proc/self/fd");
+    if (dir == nullptr)
+        return -1;
+    int count = 0;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] != '.')
+            ++count;
+    }
+    closedir(dir);
+    return count - 1;  // the listing's own
+}
+
+struct ChildOutcome {
+    bool exited = false;
+    int status = -1;  // exit status when exited
+    int signal = 0;   // terminating signal otherwise
+    std::string output;
+    std::string Describe() const {
+        if (exited)
+            return "exit " + std::to_string(status) + ", output \"" + output + "\"";
+        return "killed by signal " + std::to_string(signal) + ", output \"" + output + "\"";
+    }
+};
+
+constexpr int kChildSkip = 77;
+
+void WriteAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n <= 0)
+            return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return text;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+// The body run in a forked child: what it returns is the child's output.
+// Setting `status` to kChildSkip tells the parent the test cannot run here.
+using ChildBody = std::function<std::string(int& status)>;
+
+[[noreturn]] void RunBodyAndExit(const ChildBody& body, int out) {
+    int status = 0;
+    std::string text;
+    try {
+        text = body(status);
+    } catch (const std::exception& e) {
+        text = std::string("exception: ") + e.what();
+        status = 2;
+    }
+    WriteAll(out, text);
+    _exit(status);
+}
+
+// Reaps the child (unless `reaped` already holds its status) and reads what
+// it wrote.
+ChildOutcome Collect(pid_t pid, int in, const int* reaped = nullptr) {
+    ChildOutcome outcome;
+    int status = 0;
+    if (reaped != nullptr) {
+        status = *reaped;
+    } else {
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    outcome.output = ReadAll(in);
+    close(in);
+    if (WIFEXITED(status)) {
+        outcome.exited = true;
+        outcome.status = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        outcome.signal = WTERMSIG(status);
+    }
+    return outcome;
+}
+
+ChildOutcome RunInChild(const ChildBody& body) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        close(fds[0]);
+        alarm(60);
+        RunBodyAndExit(body, fds[1]);
+    }
+    close(fds[1]);
+    return Collect(pid, fds[0]);
+}
+
+// A system call of a traced child, stopped before it runs (entry) or after
+// (exit).
+struct SyscallStop {
+    pid_t pid = 0;
+    bool entry = true;
+    long number = -1;
+    std::uint64_t args[6] = {};
+    std::string path;  // entry of a call that names a path: that path
+    long result = 0;   // exit: the value returned (-errno on failure)
+    // Exit: set to make the call return this instead.
+    std::optional<long> replaceResult;
+};
+
+std::string PeekString(pid_t pid, std::uint64_t address) {
+    std::string text;
+    while (text.size() < PATH_MAX) {
+        errno = 0;
+        const long word = ptrace(PTRACE_PEEKDATA, pid, reinterpret_cast<void*>(address), nullptr);
+        if (errno != 0)
+            break;
+        const char* bytes = reinterpret_cast<const char*>(&word);
+        for (std::size_t i = 0; i < sizeof word; ++i) {
+            if (bytes[i] == '\0')
+                return text;
+            text += bytes[i];
+        }
+        address += sizeof word;
+    }
+    return text;
+}
+
+// Runs `body` in a child traced by this process; `onStop` sees each system
+// call of the child on entry and on exit, while the child is stopped, and may
+// change the tree then. Sets `unavailable` when tracing is not possible here.
+ChildOutcome RunTraced(const ChildBody& body, const std::function<void(SyscallStop&)>& onStop,
+                       std::string& unavailable, std::string& problem) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        close(fds[0]);
+        alarm(60);
+        if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
+            WriteAll(fds[1], std::string("PTRACE_TRACEME: ") + std::strerror(errno));
+            _exit(kChildSkip);
+        }
+        raise(SIGSTOP);
+        RunBodyAndExit(body, fds[1]);
+    }
+    close(fds[1]);
+
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFSTOPPED(status)) {
+        ChildOutcome outcome;
+        outcome.output = ReadAll(fds[0]);
+        close(fds[0]);
+        unavailable = outcome.output;
+        return outcome;
+    }
+    ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+           reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int signal = 0;
+    bool reaped = false;
+    SyscallStop call;
+    call.pid = pid;
+    for (;;) {
+        if (ptrace(PTRACE_SYSCALL, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(signal))) != 0)
+            break;
+        signal = 0;
+        if (waitpid(pid, &status, 0) < 0)
+            break;
+        if (!WIFSTOPPED(status)) {
+            reaped = true;
+            break;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            problem = "traced child still running after 60 s";
+            kill(pid, SIGKILL);
+            continue;
+        }
+        const int stop = WSTOPSIG(status);
+        if (stop != (SIGTRAP | 0x80)) {
+            signal = stop;  // an ordinary signal: deliver it
+            continue;
+        }
+        __ptrace_syscall_info info{};
+        if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, reinterpret_cast<void*>(sizeof info), &info) <= 0) {
+            unavailable = std::string("PTRACE_GET_SYSCALL_INFO: ") + std::strerror(errno);
+            kill(pid, SIGKILL);
+            continue;
+        }
+        if (info.op == PTRACE_SYSCALL_INFO_ENTRY) {
+            call.entry = true;
+            call.number = static_cast<long>(info.entry.nr);
+            std::copy(std::begin(info.entry.args), std::end(info.entry.args), call.args);
+            int pathArg = -1;
+            if (call.number == SYS_openat || call.number == SYS_newfstatat ||
+                call.number == SYS_statx || call.number == SYS_openat2 ||
+                call.number == SYS_mkdirat || call.number == SYS_unlinkat)
+                pathArg = 1;
+            else if (call.number == SYS_open || call.number == SYS_stat || call.number == SYS_lstat)
+                pathArg = 0;
+            call.path = pathArg < 0 ? std::string() : PeekString(pid, call.args[pathArg]);
+        } else if (info.op == PTRACE_SYSCALL_INFO_EXIT) {
+            call.entry = false;  // number and arguments stay those of the entry
+            call.result = info.exit.rval;
+        } else {
+            continue;
+        }
+        call.replaceResult.reset();
+        try {
+            onStop(call);
+#if defined(__x86_64__)
+            if (call.replaceResult &&
+                ptrace(PTRACE_POKEUSER, pid,
+                       reinterpret_cast<void*>(offsetof(struct user_regs_struct, rax)),
+                       reinterpret_cast<void*>(*call.replaceResult)) != 0)
+                throw std::runtime_error("cannot change the result of a system call");
+#else
+            if (call.replaceResult)
+                throw std::runtime_error("changing results is only done on x86-64");
+#endif
+        } catch (const std::exception& e) {
+            problem = std::string("while the child was stopped: ") + e.what();
+            kill(pid, SIGKILL);
+        }
+    }
+    return Collect(pid, fds[0], reaped ? &status : nullptr);
+}
+
+// Runs a shell command line with arguments $1... and returns its standard
+// output (standard error is dropped).
+std::string Capture(const std::string& script, const std::vector<std::string>& args) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        close(fds[0]);
+        dup2(fds[1], 1);
+        close(fds[1]);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        std::vector<const char*> argv = {"sh", "-c", script.c_str(), "sh"};
+        for (const std::string& a : args)
+            argv.push_back(a.c_str());
+        argv.push_back(nullptr);
+        execvp("sh", const_cast<char* const*>(argv.data()));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string out = ReadAll(fds[0]);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("command failed: " + script);
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// ListFolder
+
+TEST(ListFolder, ReportsEveryEntryWithItsKindAndHiddenFlag) {
+    TempTree tree;
+    tree.MakeFolder("f/sub");
+    tree.MakeFolder("f/.hiddendir");
+    tree.MakeFile("f/plain.txt", 10);
+    tree.MakeFile("f/.hidden", 3);
+    tree.MakeFile("f/sub/not-listed", 1);
+    tree.MakeSymlink("f/link-to-folder", "sub");
+    tree.MakeSymlink("f/.link-to-hidden-folder", ".hiddendir");
+    tree.MakeSymlink("f/link-to-file", "plain.txt");
+    tree.MakeSymlink("f/dangling", "nowhere");
+    tree.MakeFifo("f/fifo");
+    tree.MakeSocket("f/socket");
+    tree.MakeFolder("f/\xff\xfe raw\nbytes");
+    tree.MakeFile("f/..double-dot-prefixed", 1);
+
+    std::vector<disk::Entry> entries(3);  // stale contents are dropped
+    ASSERT_TRUE(disk::ListFolder(tree.Path("f"), entries));
+    const Listing expected = {
+        {"sub", true, false},
+        {".hiddendir", true, true},
+        {"plain.txt", false, false},
+        {".hidden", false, true},
+        {"link-to-folder", false, false},
+        {".link-to-hidden-folder", false, true},
+        {"link-to-file", false, false},
+        {"dangling", false, false},
+        {"fifo", false, false},
+        {"socket", false, false},
+        {"\xff\xfe raw\nbytes", true, false},
+        {"..double-dot-prefixed", false, true},
+    };
+    EXPECT_EQ(ToSet(entries), expected);
+    EXPECT_EQ(entries.size(), expected.size()) << "an entry was listed twice";
+}
+
+TEST(ListFolder, EmptyFolderListsNothing) {
+    TempTree tree;
+    tree.MakeFolder("empty");
+    std::vector<disk::Entry> entries(2);
+    ASSERT_TRUE(disk::ListFolder(tree.Path("empty"), entries));
+    EXPECT_TRUE(entries.empty());
+}
+
+TEST(ListFolder, ReachesTheFolderThroughLinks) {
+    TempTree tree;
+    tree.MakeFile("real/a", 1);
+    tree.MakeFolder("real/b");
+    tree.MakeSymlink("link", "real");
+    tree.MakeSymlink("link2", "link");
+    const Listing expected = {{"a", false, false}, {"b", true, false}};
+    for (const char* path : {"link", "link2", "link/", "real//"}) {
+        SCOPED_TRACE(path);
+        std::vector<disk::Entry> entries;
+        ASSERT_TRUE(disk::ListFolder(tree.Path(path), entries));
+        EXPECT_EQ(ToSet(entries), expected);
+    }
+}
+
+TEST(ListFolder, FailsWithNoEntriesForWhatIsNotAFolder) {
+    TempTree tree;
+    tree.MakeFile("file", 5);
+    tree.MakeSymlink("link-to-file", "file");
+    tree.MakeSymlink("dangling", "nowhere");
+    tree.MakeSymlink("loop", "loop");
+    tree.MakeFifo("fifo");  // opening it for reading would block
+    tree.MakeSocket("socket");
+    for (const std::string& path :
+         {tree.Path("missing"), tree.Path("file"), tree.Path("file/"), tree.Path("link-to-file"),
+          tree.Path("dangling"), tree.Path("loop"), tree.Path("fifo"), tree.Path("socket"),
+          std::string("/dev/null"), std::string()}) {
+        SCOPED_TRACE(path);
+        std::vector<disk::Entry> entries(2);
+        EXPECT_FALSE(disk::ListFolder(path, entries));
+        EXPECT_TRUE(entries.empty());
+    }
+}
+
+TEST(ListFolder, ReadsALargeFolderAcrossManyBatchesExactlyOnce) {
+    TempTree tree;
+    tree.MakeFolder("big");
+    const int fd = open(tree.Path("big").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    // About 700 KB of directory records: many getdents batches.
+    Listing expected;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string name = (i % 7 == 0 ? "." : "") + std::to_string(i) + std::string(200, 'n');
+        if (i % 5 == 0) {
+            ASSERT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
+            expected.emplace(name, true, i % 7 == 0);
+        } else {
+            fixture::MakeFileAt(fd, name, 0);
+            expected.emplace(name, false, i % 7 == 0);
+        }
+    }
+    close(fd);
+    std::vector<disk::Entry> entries;
+    ASSERT_TRUE(disk::ListFolder(tree.Path("big"), entries));
+    EXPECT_EQ(entries.size(), expected.size());
+    EXPECT_EQ(ToSet(entries), expected);
+}
+
+// ---------------------------------------------------------------------------
+// FileSize
+
+TEST(FileSize, SizeOfTheRegularFileAfterFollowingLinks) {
+    TempTree tree;
+    tree.MakeFile("regular", 1234);
+    tree.MakeFile("empty", 0);
+    tree.MakeFile("sparse", 5 * GiB + 3);
+    tree.MakeFile("invalid-looking", 4294967295ull);
+    tree.MakeFile("\x80\xff", 42);
+    tree.MakeFolder("folder");
+    tree.MakeSymlink("link-to-file", "regular");
+    tree.MakeSymlink("link-to-link", "link-to-file");
+    tree.MakeSymlink("absolute-link", tree.Path("sparse"));
+    tree.MakeSymlink("link-to-folder", "folder");
+    tree.MakeSymlink("dangling", "missing");
+    tree.MakeSymlink("loop", "loop");
+    tree.MakeSymlink("link-to-device", "/dev/null");
+    tree.MakeFifo("fifo");
+    tree.MakeSymlink("link-to-fifo", "fifo");
+    tree.MakeSocket("socket");
+    tree.MakeHardLink("hard", "regular");
+
+    const struct {
+        const char* rel;
+        std::optional<std::uint64_t> size;
+    } cases[] = {
+        {"regular", 1234},
+        {"empty", 0},
+        {"sparse", 5 * GiB + 3},
+        {"invalid-looking", 4294967295ull},
+        {"\x80\xff", 42},
+        {"hard", 1234},
+        {"link-to-file", 1234},
+        {"link-to-link", 1234},
+        {"absolute-link", 5 * GiB + 3},
+        {"folder", std::nullopt},
+        {"link-to-folder", std::nullopt},
+        {"dangling", std::nullopt},
+        {"loop", std::nullopt},
+        {"link-to-device", std::nullopt},
+        {"fifo", std::nullopt},
+        {"link-to-fifo", std::nullopt},
+        {"socket", std::nullopt},
+        {"missing", std::nullopt},
+        {"regular/", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rel);
+        EXPECT_EQ(Show(disk::FileSize(tree.Path(c.rel))), Show(c.size));
+    }
+    EXPECT_EQ(Show(disk::FileSize("/dev/null")), "none");
+    EXPECT_EQ(Show(disk::FileSize("")), "none");
+}
+
+// ---------------------------------------------------------------------------
+// FolderTotal
+
+struct TotalCase {
+    const char* name;
+    // Builds the case beneath `base` (relative to the tree's root).
+    std::function<void(TempTree&, const std::string& base)> build;
+    std::uint64_t total;
+};
+
+TEST(FolderTotal, SumsEveryFileBeneathTheFolder) {
+    TempTree tree;
+    // Link targets outside the cases' folders.
+    tree.MakeFile("targets/file", 1000);
+    tree.MakeFile("targets/folder/inside", 500);
+    tree.MakeFifo("targets/fifo");
+    const std::string targets = tree.Path("targets");
+
+    const std::vector<TotalCase> cases = {
+        {"empty", [](TempTree&, const std::string&) {}, 0},
+        {"only empty files",
+         [](TempTree& t, const std::string& b) {
+             t.MakeFile(b + "/a", 0);
+             t.MakeFile(b + "/sub/b", 0);
+             t.MakeFolder(b + "/sub/empty");
+         },
+         0},
+        {"files at every depth",
+         [](TempTree& t, const std::string& b) {
+             t.MakeFile(b + "/a", 1);
+             t.MakeFile(b + "/x/b", 20);
+             t.MakeFile(b + "/x/y/c", 300);
+             t.MakeFile(b + "/x/y/z/d", 4000);
+             t.MakeFile(b + "/w/e", 50000);
+         },
+         54321},
+        {"hidden entries count",
+         [](TempTree& t, const std::string& b) {
+             t.MakeFile(b + "/.hidden", 10);
+             t.MakeFile(b + "/.hiddendir/.f", 20);
+             t.MakeFile(b + "/.hiddendir/g", 30);
+             t.MakeFile(b + "/visible/.h", 40);
+         },
+         100},
+        {"link to a folder is not walked",
+         [&](TempTree& t, const std::string& b) {
+             t.MakeFile(b + "/own", 5);
+             t.MakeSymlink(b + "/relative", "../../targets/folder");
+             t.MakeSymlink(b + "/absolute", targets + "/folder");
+             t.MakeSymlink(b + "/up", "..");
+             t.MakeSymlink(b + "/self", ".");
+         },
+         5},
+        {"link to a file counts its target",
+         [&](TempTree& t, const std::string& b) {
+             t.MakeSymlink(b + "/relative", "../../targets/file");
+             t.MakeSymlink(b + "/absolute", targets + "/file");
+             t.MakeSymlink(b + "/chain", "relative");
+         },
+         3000},
+        {"links to nothing count nothing",
+         [&](TempTree& t, const std::string& b) {
+             t.MakeSymlink(b + "/dangling", "missing");
+             t.MakeSymlink(b + "/loop", "loop");
+             t.MakeSymlink(b + "/fifo", targets + "/fifo");
+             t.MakeSymlink(b + "/device", "/dev/null");
+             t.MakeFile(b + "/own", 7);
+         },
+         7},
+        {"FIFOs and sockets count nothing and are not opened",
+         [](TempTree& t, const std::string& b) {
+             t.MakeFifo(b + "/fifo");
+             t.MakeFifo(b + "/deeper/.fifo");
+             t.MakeSocket(b + "/socket");
+             t.MakeFile(b + "/deeper/after", 9);
+         },
+         9},
+        {"a file counts each time it is met",
+         [](TempTree& t, const std::string& b) {
+             t.MakeFile(b + "/a", 300);
+             t.MakeHardLink(b + "/sub/a-again", b + "/a");
+         },
+         600},
+        {"sparse file beyond 4 GiB",
+         [](TempTree& t, const std::string& b) {
+             t.MakeFile(b + "/big", 5 * GiB + 3);
+             t.MakeFile(b + "/sub/big2", 4 * GiB);
+         },
+         9 * GiB + 3},
+        {"one file of 4294967295 bytes",
+         [](TempTree& t, const std::string& b) { t.MakeFile(b + "/f", 4294967295ull); },
+         4294967295ull},
+        {"files summing to 4294967295",
+         [](TempTree& t, const std::string& b) {
+             t.MakeFile(b + "/a/x", 4294967000ull);
+             t.MakeFile(b + "/b/c/y", 295);
+         },
+         4294967295ull},
+        {"names that are not UTF-8",
+         [](TempTree& t, const std::string& b) {
+             t.MakeFile(b + "/\xff\xfe/\x80 file", 42);
+             t.MakeFile(b + "/\xc3(", 8);
+         },
+         50},
+    };
+    for (const TotalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = std::string("cases/") + c.name;
+        tree.MakeFolder(base);
+        c.build(tree, base);
+        EXPECT_EQ(Show(disk::FolderTotal(tree.Path(base))), Show(c.total));
+    }
+}
+
+TEST(FolderTotal, NothingUnlessThePathIsAFolder) {
+    TempTree tree;
+    tree.MakeFile("folder/f", 1000);
+    tree.MakeFile("file", 10);
+    tree.MakeSymlink("link-to-folder", "folder");
+    tree.MakeSymlink("link-to-link", "link-to-folder");
+    tree.MakeSymlink("link-to-file", "file");
+    tree.MakeSymlink("dangling", "missing");
+    tree.MakeFifo("fifo");
+    tree.MakeSocket("socket");
+    const struct {
+        std::string path;
+        std::optional<std::uint64_t> total;
+    } cases[] = {
+        {tree.Path("folder"), 1000},
+        {tree.Path("folder/"), 1000},
+        {tree.Path("link-to-folder"), 1000},  // the starting folder itself may be a link
+        {tree.Path("link-to-link"), 1000},
+        {tree.Path("missing"), std::nullopt},
+        {tree.Path("file"), std::nullopt},
+        {tree.Path("link-to-file"), std::nullopt},
+        {tree.Path("dangling"), std::nullopt},
+        {tree.Path("fifo"), std::nullopt},
+        {tree.Path("socket"), std::nullopt},
+        {"/dev/null", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(Show(disk::FolderTotal(c.path)), Show(c.total));
+    }
+}
+
+TEST(FolderTotal, DeviceNodesCountNothing) {
+    TempTree tree;
+    tree.MakeFile("f/own", 11);
+    if (mknod(tree.Path("f/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
+    if (mknod(tree.Path("f/block").c_str(), S_IFBLK | 0600, makedev(7, 200)) != 0)
+        GTEST_SKIP() << "cannot make a block device node here: " << std::strerror(errno);
+    EXPECT_EQ(Show(disk::FolderTotal(tree.Path("f"))), "11");
+    EXPECT_EQ(Show(disk::FileSize(tree.Path("f/null"))), "none");
+}
+
+TEST(FolderTotal, ReadsLargeFoldersAcrossManyBatches) {
+    TempTree tree;
+    tree.MakeFolder("big");
+    const int fd = open(tree.Path("big").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    std::uint64_t expected = 0;
+    for (int i = 0; i < 2500; ++i) {
+        const std::string name = std::to_string(i) + std::string(200, 'f');
+        if (i % 5 == 0) {
+            // A sub-folder with a long name and one file: the names of the
+            // folders still to visit grow long too.
+            ASSERT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
+            const int sub = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+            ASSERT_GE(sub, 0);
+            fixture::MakeFileAt(sub, "inside", 1000 + i);
+            close(sub);
+            expected += 1000 + i;
+        } else {
+            fixture::MakeFileAt(fd, name, i);
+            expected += i;
+        }
+    }
+    close(fd);
+    EXPECT_EQ(Show(disk::FolderTotal(tree.Path("big"))), Show(expected));
+}
+
+TEST(FolderTotal, TenThousandLevelsOnAOneMebibyteStack) {
+    TempTree tree(fixture::MemoryTempParent());
+    const std::uint64_t expected = tree.MakeChain("deep", {10000, "d", 3, true});
+    ASSERT_EQ(expected, 60000u);
+    const int before = OpenDescriptors();
+
+    struct Job {
+        std::string path;
+        std::optional<std::uint64_t> total;
+    } job{tree.Path("deep"), std::nullopt};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 1 << 20), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attr,
+                  [](void* arg) -> void* {
+                      Job* j = static_cast<Job*>(arg);
+                      j->total = disk::FolderTotal(j->path);
+                      return nullptr;
+                  },
+                  &job),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+
+    EXPECT_EQ(Show(job.total), Show(expected));
+    EXPECT_EQ(OpenDescriptors(), before) << "the walk left handles open";
+}
+
+TEST(FolderTotal, PathsLongerThanPathMax) {
+    TempTree tree;
+    const std::string component(200, 'L');
+    const std::uint64_t expected = tree.MakeChain("long", {40, component, 7, true});
+    std::string deepest = tree.Path("long");
+    for (int i = 0; i < 40; ++i)
+        deepest += "/" + component;
+    ASSERT_GT(deepest.size(), static_cast<std::size_t>(PATH_MAX));
+    struct stat st;
+    ASSERT_NE(stat((deepest + "/f").c_str(), &st), 0) << "the tree is not beyond PATH_MAX";
+    EXPECT_EQ(errno, ENAMETOOLONG);
+
+    const int before = OpenDescriptors();
+    EXPECT_EQ(Show(disk::FolderTotal(tree.Path("long"))), Show(expected));
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST(FolderTotal, FiveThousandLevelsUnderLowOpenFilesLimits) {
+    TempTree tree(fixture::MemoryTempParent());
+    const std::uint64_t expected = tree.MakeChain("deep", {5000, "d", 5, true});
+    const std::string path = tree.Path("deep");
+    // The usual soft limit of a small desktop session; then the same limit
+    // with all but six descriptors taken.
+    for (const int spare : {-1, 6}) {
+        SCOPED_TRACE(spare < 0 ? "limit 256" : "six descriptors to spare");
+        const ChildOutcome outcome = RunInChild([&](int&) {
+            rlimit limit;
+            getrlimit(RLIMIT_NOFILE, &limit);
+            limit.rlim_cur = 256;
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                return std::string("setrlimit failed");
+            if (spare >= 0) {
+                std::vector<int> taken;
+                for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;)
+                    taken.push_back(fd);
+                if (errno != EMFILE || taken.size() < static_cast<std::size_t>(spare))
+                    return std::string("could not take the descriptors");
+                for (int i = 0; i < spare; ++i) {
+                    close(taken.back());
+                    taken.pop_back();
+                }
+            }
+            const int before = OpenDescriptors();
+            const std::string total = Show(disk::FolderTotal(path));
+            return total + " leaked " + std::to_string(OpenDescriptors() - before);
+        });
+        ASSERT_TRUE(outcome.exited && outcome.status == 0) << outcome.Describe();
+        EXPECT_EQ(outcome.output, Show(expected) + " leaked 0");
+    }
+}
+
+// The walk's own count of open handles, seen from outside: every descriptor
+// that an open or openat of the walk returns, until it is closed.
+TEST(FolderTotal, KeepsFewHandlesOpenOnADeepTree) {
+    TempTree tree(fixture::MemoryTempParent());
+    const std::uint64_t expected = tree.MakeChain("deep", {2000, "d", 1, true});
+    const std::string path = tree.Path("deep");
+    std::set<long> open;
+    std::size_t most = 0;
+    std::string unavailable, problem;
+    const ChildOutcome outcome = RunTraced(
+        [&](int&) { return Show(disk::FolderTotal(path)); },
+        [&](const SyscallStop& call) {
+            if (call.entry)
+                return;
+            if ((call.number == SYS_openat || call.number == SYS_open) && call.result >= 0) {
+                open.insert(call.result);
+                most = std::max(most, open.size());
+            } else if (call.number == SYS_close && call.result == 0) {
+                open.erase(static_cast<long>(call.args[0]));
+            }
+        },
+        unavailable, problem);
+    if (!unavailable.empty())
+        GTEST_SKIP() << "cannot trace a child here: " << unavailable;
+    ASSERT_EQ(problem, "");
+    ASSERT_TRUE(outcome.exited && outcome.status == 0) << outcome.Describe();
+    EXPECT_EQ(outcome.output, Show(expected));
+    EXPECT_LE(most, 64u) << "handles open at once";
+    EXPECT_GT(most, 1u) << "no handle was seen: the tracing missed the walk's calls";
+    EXPECT_TRUE(open.empty()) << open.size() << " handles left open";
+}
+
+// As an unprivileged user (root reads every folder whatever its mode):
+// folders that cannot be opened, or opened but not searched, contribute
+// nothing, and the walk goes on with their siblings.
+TEST(FolderTotal, UnreadableFoldersContributeNothing) {
+    TempTree tree;
+    tree.MakeFile("walk/open/f", 100);
+    tree.MakeFile("walk/locked/f", 5000);
+    tree.MakeFile("walk/locked/sub/f", 7000);
+    tree.MakeFile("walk/listonly/f", 300);
+    tree.MakeFile("walk/listonly/sub/f", 600);
+    tree.MakeFile("walk/searchonly/f", 900);
+    tree.MakeFile("walk/zafter/f", 11);
+    tree.Chmod("walk/locked", 0);
+    tree.Chmod("walk/listonly", 0444);
+    tree.Chmod("walk/searchonly", 0111);
+    ASSERT_EQ(Show(disk::FolderTotal(tree.Path("walk"))), "13911") << "as root every folder is read";
+
+    const ChildOutcome outcome = RunInChild([&](int& status) {
+        if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+            setresuid(65534, 65534, 65534) != 0) {
+            status = kChildSkip;
+            return std::string("cannot become uid/gid 65534: ") + std::strerror(errno);
+        }
+        const int probe = open(tree.Path("walk/locked").c_str(), O_RDONLY | O_DIRECTORY);
+        if (probe >= 0) {
+            close(probe);
+            status = kChildSkip;
+            return std::string("permission bits are not enforced for uid 65534");
+        }
+        auto list = [&](const char* rel) {
+            std::vector<disk::Entry> entries;
+            if (!disk::ListFolder(tree.Path(rel), entries))
+                return std::string("fails");
+            std::string names;
+            for (const auto& [name, isFolder, hidden] : ToSet(entries))
+                names += name + (isFolder ? "/ " : " ");
+            return names;
+        };
+        std::string report;
+        report += "walk=" + Show(disk::FolderTotal(tree.Path("walk")));
+        report += " locked=" + Show(disk::FolderTotal(tree.Path("walk/locked")));
+        report += " listonly=" + Show(disk::FolderTotal(tree.Path("walk/listonly")));
+        report += " searchonly=" + Show(disk::FolderTotal(tree.Path("walk/searchonly")));
+        report += " inside-locked=" + Show(disk::FolderTotal(tree.Path("walk/locked/sub")));
+        report += " size-in-locked=" + Show(disk::FileSize(tree.Path("walk/locked/f")));
+        report += " size-in-searchonly=" + Show(disk::FileSize(tree.Path("walk/searchonly/f")));
+        report += " | list-locked: " + list("walk/locked");
+        report += " | list-searchonly: " + list("walk/searchonly");
+        report += " | list-listonly: " + list("walk/listonly");
+        return report;
+    });
+    if (outcome.exited && outcome.status == kChildSkip)
+        GTEST_SKIP() << outcome.output;
+    ASSERT_TRUE(outcome.exited && outcome.status == 0) << outcome.Describe();
+    // A folder that can be read but not searched still lists its names, with
+    // their kinds, though nothing in it can be sized.
+    EXPECT_EQ(outcome.output,
+              "walk=111 locked=0 listonly=0 searchonly=0 inside-locked=none size-in-locked=none "
+              "size-in-searchonly=900 | list-locked: fails | list-searchonly: fails "
+              "| list-listonly: f sub/ ");
+}
+
+// ---------------------------------------------------------------------------
+// Differential test against GNU find on random trees.
+
+struct RandomTree {
+    std::vector<std::string> folders;  // relative paths, the base first
+};
+
+RandomTree BuildRandomTree(TempTree& tree, const std::string& base, std::uint32_t seed, int entries) {
+    std::mt19937 rng(seed);
+    auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+    RandomTree result;
+    result.folders.push_back(base);
+    std::vector<std::string> files;
+    tree.MakeFolder(base);
+    for (int i = 0; i < entries; ++i) {
+        // Mostly a random folder; often the newest one, so chains grow deep.
+        const std::string& parent = below(3) == 0 ? result.folders.back()
+                                                  : result.folders[below(result.folders.size())];
+        std::string name = below(6) == 0 ? "." : "";
+        static const char* const stems[] = {"a", "b c", "\xff\xfe", "data", "x-y", "\xc3\xa9t\xc3\xa9",
+                                            "n\nl", "..dots"};
+        name += stems[below(8)] + std::to_string(i);
+        const std::string rel = parent + "/" + name;
+        const std::uint32_t kind = below(100);
+        if (kind < 18) {
+            tree.MakeFolder(rel);
+            result.folders.push_back(rel);
+        } else if (kind < 70) {
+            std::uint64_t size;
+            const std::uint32_t band = below(20);
+            if (band < 3)
+                size = 0;
+            else if (band < 17)
+                size = below(100000);
+            else if (band < 19)
+                size = below(1 << 30) + 1000000ull;
+            else
+                size = 4 * GiB + below(1 << 30);  // sparse
+            tree.MakeFile(rel, size);
+            files.push_back(rel);
+        } else if (kind < 78 && !files.empty()) {
+            // Absolute, or relative to the link's folder.
+            const std::string target = files[below(files.size())];
+            std::string relative;
+            for (char ch : parent)
+                relative += ch == '/' ? "../" : "";
+            relative += "../" + target;
+            tree.MakeSymlink(rel, below(2) ? tree.Path(target) : relative);
+            if (below(2))
+                files.push_back(rel);  // so links to links appear too
+        } else if (kind < 84) {
+            tree.MakeSymlink(rel, tree.Path(result.folders[below(result.folders.size())]));
+        } else if (kind < 88) {
+            tree.MakeSymlink(rel, below(2) ? "missing" : name);  // dangling, or a loop
+        } else if (kind < 92 && !files.empty()) {
+            const std::string target = files[below(files.size())];
+            struct stat st;
+            if (lstat(tree.Path(target).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                tree.MakeHardLink(rel, target);
+            else
+                tree.MakeSocket(rel);
+        } else if (kind < 96) {
+            tree.MakeFifo(rel);
+        } else {
+            tree.MakeFolder(rel);  // an empty folder, never chosen as a parent
+        }
+    }
+    return result;
+}
+
+// GNU find's total of a folder: files, and links whose target is a file
+// (counted with the target's size), never walking into links.
+const char* const kFindTotal = "find \"$1\" -xtype f -print0 | xargs -0 -r stat -L -c %s";
+
+std::uint64_t FindTotal(const std::string& folder) {
+    const std::string out = Capture(kFindTotal, {folder});
+    std::uint64_t total = 0;
+    const char* p = out.c_str();
+    while (*p != '\0') {
+        char* end = nullptr;
+        total += std::strtoull(p, &end, 10);
+        if (end == p)
+            throw std::runtime_error("unexpected output from find: " + out);
+        p = end;
+        while (*p == '\n')
+            ++p;
+    }
+    return total;
+}
+
+// The same selection of files as kFindTotal, each with its path, from one run
+// over a whole tree; the total of any folder in it is the sum over the paths
+// beneath that folder (find lists a sub-folder's part of the tree exactly as
+// it would when started there).
+std::vector<std::pair<std::string, std::uint64_t>> FindSizes(const std::string& root) {
+    const std::string out = Capture(
+        "find \"$1\" -xtype f -print0 | xargs -0 -r stat -L --printf '%s %n\\0'", {root});
+    std::vector<std::pair<std::string, std::uint64_t>> sizes;
+    std::size_t at = 0;
+    while (at < out.size()) {
+        const std::size_t space = out.find(' ', at);
+        const std::size_t end = out.find('\0', space);
+        if (space == std::string::npos || end == std::string::npos)
+            throw std::runtime_error("unexpected output from find");
+        sizes.emplace_back(out.substr(space + 1, end - space - 1),
+                           std::strtoull(out.c_str() + at, nullptr, 10));
+        at = end + 1;
+    }
+    return sizes;
+}
+
+// find's view of every folder's immediate entries: name and whether it is a
+// folder (find never follows links here).
+std::map<std::string, Listing> FindListings(const std::string& root) {
+    const std::string out = Capture("find \"$1\" -mindepth 1 -printf '%h\\0%f\\0%y\\0'", {root});
+    std::map<std::string, Listing> listings;
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i] == '\0') {
+            fields.push_back(out.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    for (std::size_t i = 0; i + 2 < fields.size(); i += 3) {
+        const std::string& name = fields[i + 1];
+        listings[fields[i]].emplace(name, fields[i + 2] == "d", name[0] == '.');
+    }
+    return listings;
+}
+
+TEST(FolderTotal, MatchesFindOnRandomTrees) {
+    for (const std::uint32_t seed : {20240601u, 7u, 99991u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        TempTree tree;
+        const RandomTree random = BuildRandomTree(tree, "r", seed, 1500);
+        ASSERT_GT(random.folders.size(), 100u);
+
+        const std::string root = tree.Path("r");
+        const auto sizes = FindSizes(root);
+        const auto listings = FindListings(root);
+        std::uint64_t all = 0;
+        for (const auto& file : sizes)
+            all += file.second;
+        ASSERT_EQ(all, FindTotal(root));
+        ASSERT_GT(all, 4 * GiB) << "the tree should hold sparse files beyond 4 GiB";
+
+        const int before = OpenDescriptors();
+        for (const std::string& rel : random.folders) {
+            const std::string path = tree.Path(rel);
+            SCOPED_TRACE(path);
+            std::uint64_t expected = 0;
+            for (const auto& [file, size] : sizes) {
+                if (file.compare(0, path.size() + 1, path + "/") == 0)
+                    expected += size;
+            }
+            EXPECT_EQ(Show(disk::FolderTotal(path)), Show(expected));
+            std::vector<disk::Entry> entries;
+            ASSERT_TRUE(disk::ListFolder(path, entries));
+            const auto found = listings.find(path);
+            EXPECT_EQ(ToSet(entries), found == listings.end() ? Listing() : found->second);
+        }
+        EXPECT_EQ(OpenDescriptors(), before);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Changes while the walk runs. A tracer stops the walk at the first system
+// call that names a chosen entry and changes the tree right then, so each
+// race happens the same way every run.
+
+// The entry stop of a call whose path argument names `name` (as its last
+// component).
+bool NamesEntry(const SyscallStop& call, const std::string& name) {
+    if (!call.entry || call.path.empty())
+        return false;
+    const std::size_t slash = call.path.rfind('/');
+    return (slash == std::string::npos ? call.path : call.path.substr(slash + 1)) == name;
+}
+
+struct RaceCase {
+    const char* what;
+    const char* watched;  // the entry whose first use triggers the change
+    std::function<void(TempTree&)> change;
+    // What the changed entry may add: counted as what it is once changed, or 0.
+    std::set<std::uint64_t> allowed;
+};
+
+TEST(FolderTotalRace, EntryChangedBetweenListingAndUse) {
+    // Around the watched entries, siblings whose sizes always count.
+    auto build = [](TempTree& t) {
+        t.MakeFile("walk/a", 1);
+        t.MakeFile("walk/b/c", 2);
+        t.MakeFile("walk/d/e/f", 4);
+        t.MakeFile("walk/z", 8);
+        t.MakeFile("walk/y/x", 16);
+        t.MakeFile("walk/victim/inside", 1000000);
+        t.MakeFile("walk/victim/deeper/inside", 2000000);
+        t.MakeFile("walk/vfile", 4000000);
+        t.MakeFile("targets/t5", 5);
+        t.MakeFile("targets/t555", 555);
+        t.MakeFile("targets/t666", 666);
+        t.MakeFile("targets/tdir/inside", 777);
+        t.MakeFile("targets/t1000", 1000);
+        t.MakeSymlink("walk/vlink", "../targets/t1000");
+        return std::uint64_t{31};
+    };
+    const std::vector<RaceCase> cases = {
+        {"folder replaced by a file", "victim",
+         [](TempTree& t) {
+             t.Remove("walk/victim");
+             t.MakeFile("walk/victim", 5);
+         },
+         {0, 5}},
+        {"folder replaced by a link to a folder", "victim",
+         [](TempTree& t) {
+             t.Remove("walk/victim");
+             t.MakeSymlink("walk/victim", "../targets/tdir");
+         },
+         {0}},
+        {"folder replaced by a FIFO", "victim",
+         [](TempTree& t) {
+             t.Remove("walk/victim");
+             t.MakeFifo("walk/victim");
+         },
+         {0}},
+        {"folder removed", "victim", [](TempTree& t) { t.Remove("walk/victim"); }, {0}},
+        {"folder replaced by another folder", "victim",
+         [](TempTree& t) {
+             t.Rename("walk/victim", "elsewhere/victim");
+             t.MakeFile("walk/victim/new", 333);
+         },
+         {0, 333}},
+        {"file removed", "vfile", [](TempTree& t) { t.Remove("walk/vfile"); }, {0}},
+        {"file replaced by a folder", "vfile",
+         [](TempTree& t) {
+             t.Remove("walk/vfile");
+             t.MakeFile("walk/vfile/inside", 444);
+         },
+         {0, 444}},
+        {"file replaced by a link to a file", "vfile",
+         [](TempTree& t) {
+             t.Remove("walk/vfile");
+             t.MakeSymlink("walk/vfile", "../targets/t555");
+         },
+         {0, 555}},
+        {"file replaced by a FIFO", "vfile",
+         [](TempTree& t) {
+             t.Remove("walk/vfile");
+             t.MakeFifo("walk/vfile");
+         },
+         {0}},
+        {"link pointed elsewhere", "vlink",
+         [](TempTree& t) {
+             t.Remove("walk/vlink");
+             t.MakeSymlink("walk/vlink", "../targets/t666");
+         },
+         {0, 666}},
+        {"link replaced by a folder", "vlink",
+         [](TempTree& t) {
+             t.Remove("walk/vlink");
+             t.MakeFile("walk/vlink/inside", 888);
+         },
+         {0, 888}},
+    };
+    for (const RaceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        const std::uint64_t siblings = build(tree);
+        // The untouched watched entries keep their own contributions.
+        std::uint64_t untouched = 0;
+        if (std::string(c.watched) != "victim")
+            untouched += 3000000;
+        if (std::string(c.watched) != "vfile")
+            untouched += 4000000;
+        if (std::string(c.watched) != "vlink")
+            untouched += 1000;
+
+        const std::string path = tree.Path("walk");
+        bool changed = false;
+        std::string unavailable, problem;
+        const ChildOutcome outcome = RunTraced(
+            [&](int&) { return Show(disk::FolderTotal(path)); },
+            [&](const SyscallStop& call) {
+                if (!changed && NamesEntry(call, c.watched)) {
+                    changed = true;
+                    c.change(tree);
+                }
+            },
+            unavailable, problem);
+        if (!unavailable.empty())
+            GTEST_SKIP() << "cannot trace a child here: " << unavailable;
+        ASSERT_EQ(problem, "");
+        ASSERT_TRUE(outcome.exited && outcome.status == 0) << outcome.Describe();
+        ASSERT_TRUE(changed) << "the walk never used " << c.watched;
+        const std::uint64_t total = std::strtoull(outcome.output.c_str(), nullptr, 10);
+        ASSERT_GE(total, siblings + untouched) << "an unchanged entry went missing: " << outcome.output;
+        EXPECT_EQ(c.allowed.count(total - siblings - untouched), 1u)
+            << "the changed entry added " << total - siblings - untouched;
+    }
+}
+
+// Two deep chains side by side in one folder, each deeper than the walk keeps
+// handles open for; each chain has a second folder at every level, so the
+// walk has to come back to every level. The first chain's files are 1 byte,
+// the second's 1,000,000, so the total tells the chains apart. The tests
+// change the tree when the walk reaches the bottom of whichever chain it
+// takes first.
+struct TwoChains {
+    static constexpr std::size_t kDepth = 150;
+    std::uint64_t small = 0, large = 0;
+
+    explicit TwoChains(TempTree& t) {
+        small = t.MakeChain("walk/j/A", {kDepth, "c", 1, true});
+        large = t.MakeChain("walk/j/B", {kDepth, "c", 1000000, true});
+        t.MakeFolder(Deepest("walk/j/A") + "/bottomA");
+        t.MakeFolder(Deepest("walk/j/B") + "/bottomB");
+        t.MakeFolder("outside");
+    }
+    static std::string Deepest(const std::string& rel) {
+        std::string path = rel;
+        for (std::size_t i = 0; i < kDepth; ++i)
+            path += "/c";
+        return path;
+    }
+};
+
+TEST(FolderTotalRace, FolderReachedAgainAfterItsPathMoved) {
+    TempTree tree;
+    TwoChains chains(tree);
+    const std::string path = tree.Path("walk");
+    std::string first;
+    std::string unavailable, problem;
+    const ChildOutcome outcome = RunTraced(
+        [&](int&) { return Show(disk::FolderTotal(path)); },
+        [&](const SyscallStop& call) {
+            if (first.empty() && (NamesEntry(call, "bottomA") || NamesEntry(call, "bottomB"))) {
+                first = call.path.substr(call.path.size() - 1);
+                tree.Rename("walk/j/" + first, "outside/" + first);
+            }
+        },
+        unavailable, problem);
+    if (!unavailable.empty())
+        GTEST_SKIP() << "cannot trace a child here: " << unavailable;
+    ASSERT_EQ(problem, "");
+    ASSERT_TRUE(outcome.exited && outcome.status == 0) << outcome.Describe();
+    ASSERT_FALSE(first.empty()) << "the walk never reached the bottom of a chain";
+    const std::uint64_t total = std::strtoull(outcome.output.c_str(), nullptr, 10);
+    // j itself stayed where it was: the other chain counts in full. The moved
+    // chain counts what was reached of it, at most all of it.
+    const std::uint64_t other = first == "A" ? total / 1000000 * 1000000 : total % 1000000;
+    const std::uint64_t moved = total - other;
+    EXPECT_EQ(other, first == "A" ? chains.large : chains.small) << "total " << total;
+    EXPECT_LE(moved, first == "A" ? chains.small : chains.large) << "total " << total;
+}
+
+TEST(FolderTotalRace, FolderSwappedWhileAwayIsNotWalked) {
+    TempTree tree;
+    TwoChains chains(tree);
+    const std::string path = tree.Path("walk");
+    std::string first;
+    std::string unavailable, problem;
+    const ChildOutcome outcome = RunTraced(
+        [&](int&) { return Show(disk::FolderTotal(path)); },
+        [&](const SyscallStop& call) {
+            if (first.empty() && (NamesEntry(call, "bottomA") || NamesEntry(call, "bottomB"))) {
+                first = call.path.substr(call.path.size() - 1);
+                const std::string other = first == "A" ? "B" : "A";
+                // j goes away with the chain not yet walked, and a new j with
+                // a decoy of that chain takes its place (made before the old
+                // one is deleted, so it cannot reuse its inode).
+                tree.Rename("walk/j/" + first, "outside/" + first);
+                tree.Rename("walk/j", "outside/oldj");
+                tree.MakeFile("walk/j/" + other + "/decoy", first == "A" ? 7000000 : 7);
+                tree.Remove("outside/oldj");
+            }
+        },
+        unavailable, problem);
+    if (!unavailable.empty())
+        GTEST_SKIP() << "cannot trace a child here: " << unavailable;
+    ASSERT_EQ(problem, "");
+    ASSERT_TRUE(outcome.exited && outcome.status == 0) << outcome.Describe();
+    ASSERT_FALSE(first.empty()) << "the walk never reached the bottom of a chain";
+    const std::uint64_t total = std::strtoull(outcome.output.c_str(), nullptr, 10);
+    const std::uint64_t other = first == "A" ? total / 1000000 * 1000000 : total % 1000000;
+    EXPECT_EQ(other, 0u) << "total " << total << ": the walk went on in a folder that replaced j";
+    EXPECT_LE(total - other, first == "A" ? chains.small : chains.large) << "total " << total;
+}
+
+// The names of a folder's two entries, in the order they are listed.
+std::pair<std::string, std::string> ListedOrder(const std::string& path) {
+    std::vector<disk::Entry> entries;
+    if (!disk::ListFolder(path, entries) || entries.size() != 2)
+        throw std::runtime_error("expected two entries in " + path);
+    return {entries[0].name, entries[1].name};
+}
+
+// The walk holds on to the folders it is inside, not to their paths: a folder
+// renamed while the walk is deep beneath it, with its handle given up long
+// before, is reached again from beneath (1,500 levels up) and walked to the
+// end.
+TEST(FolderTotalRace, FolderRenamedWhileTheWalkIsDeepBeneathIsWalkedToTheEnd) {
+    TempTree tree(fixture::MemoryTempParent());
+    // j holds X, walked first, and Y, left for later. Roles go by the order
+    // in which each folder lists its two sub-folders.
+    tree.MakeFolder("walk/j/p");
+    tree.MakeFolder("walk/j/q");
+    const auto [x, y] = ListedOrder(tree.Path("walk/j"));
+    tree.MakeFile("walk/j/" + y + "/f", 1000000);
+    std::uint64_t expected = 1000000;
+    // X holds a comb, walked first: 40 levels, each with a second folder to
+    // come back for, more than the walk keeps handles open for; then a
+    // chain of 1,500 levels with nothing to come back for.
+    const std::string xRel = "walk/j/" + x;
+    tree.MakeFolder(xRel + "/m");
+    tree.MakeFolder(xRel + "/n");
+    const auto [comb, chain] = ListedOrder(tree.Path(xRel));
+    std::string level = xRel + "/" + comb;
+    for (int i = 0; i < 40; ++i) {
+        tree.MakeFolder(level + "/a");
+        tree.MakeFolder(level + "/b");
+        const auto [deeper, later] = ListedOrder(tree.Path(level));
+        tree.MakeFile(level + "/" + later + "/f", 1);
+        expected += 1;
+        level += "/" + deeper;
+    }
+    expected += tree.MakeChain(xRel + "/" + chain, {1500, "d", 2, false});
+    std::string bottom = xRel + "/" + chain;
+    for (int i = 0; i < 1500; ++i)
+        bottom += "/d";
+    tree.MakeFolder(bottom + "/bottom");
+
+    const std::string path = tree.Path("walk");
+    bool renamed = false;
+    std::string unavailable, problem;
+    const ChildOutcome outcome = RunTraced(
+        [&](int&) { return Show(disk::FolderTotal(path)); },
+        [&](const SyscallStop& call) {
+            if (!renamed && NamesEntry(call, "bottom")) {
+                renamed = true;
+                tree.Rename("walk/j", "walk/j-renamed");
+            }
+        },
+        unavailable, problem);
+    if (!unavailable.empty())
+        GTEST_SKIP() << "cannot trace a child here: " << unavailable;
+    ASSERT_EQ(problem, "");
+    ASSERT_TRUE(outcome.exited && outcome.status == 0) << outcome.Describe();
+    ASSERT_TRUE(renamed) << "the walk never reached the bottom";
+    EXPECT_EQ(outcome.output, Show(expected));
+}
+
+// ---------------------------------------------------------------------------
+// Reading that fails part way: the tracer makes one getdents64 call fail.
+
+// The names in a getdents64 batch of the traced child ("." and ".." left out).
+std::set<std::string> BatchNames(pid_t pid, std::uint64_t address, long bytes) {
+    std::string batch(static_cast<std::size_t>(bytes), '\0');
+    iovec local{batch.data(), batch.size()};
+    iovec remote{reinterpret_cast<void*>(address), batch.size()};
+    if (process_vm_readv(pid, &local, 1, &remote, 1, 0) != bytes)
+        throw std::runtime_error("cannot read the child's batch");
+    std::set<std::string> names;
+    for (std::size_t at = 0; at + 19 < batch.size();) {
+        unsigned short reclen;
+        std::memcpy(&reclen, batch.data() + at + 16, sizeof reclen);
+        const std::string name(batch.c_str() + at + 19);
+        if (name != "." && name != "..")
+            names.insert(name);
+        if (reclen == 0)
+            break;
+        at += reclen;
+    }
+    return names;
+}
+
+// A folder of 1,200 long-named entries (several batches): files of i bytes
+// and, every tenth, a sub-folder holding a file of 1,000,000 + i bytes.
+std::map<std::string, std::uint64_t> MakeManyEntries(TempTree& tree, const std::string& rel) {
+    tree.MakeFolder(rel);
+    std::map<std::string, std::uint64_t> sizes;
+    for (int i = 0; i < 1200; ++i) {
+        const std::string name = std::to_string(i) + std::string(150, 'e');
+        if (i % 10 == 0) {
+            tree.MakeFile(rel + "/" + name + "/inside", 1000000 + i);
+            sizes[name] = 1000000 + i;
+        } else {
+            tree.MakeFile(rel + "/" + name, i);
+            sizes[name] = i;
+        }
+    }
+    return sizes;
+}
+
+struct FailedRead {
+    std::string output;           // what the child reported
+    std::set<std::string> before; // names delivered before the failure
+    bool failed = false;          // the failure was made
+};
+
+// Runs `body` traced, making the getdents64 call number `failing` (counting
+// from 1) fail with EIO.
+FailedRead RunWithFailingRead(const ChildBody& body, int failing, std::string& unavailable) {
+    FailedRead result;
+    int calls = 0;
+    std::string problem;
+    const ChildOutcome outcome = RunTraced(
+        body,
+        [&](SyscallStop& call) {
+            if (call.entry || call.number != SYS_getdents64 || result.failed)
+                return;
+            if (++calls == failing) {
+                call.replaceResult = -EIO;
+                result.failed = true;
+            } else if (call.result > 0) {
+                for (const std::string& name : BatchNames(call.pid, call.args[1], call.result))
+                    result.before.insert(name);
+            }
+        },
+        unavailable, problem);
+    if (!problem.empty())
+        throw std::runtime_error(problem);
+    if (unavailable.empty() && !(outcome.exited && outcome.status == 0))
+        throw std::runtime_error("child failed: " + outcome.Describe());
+    result.output = outcome.output;
+    return result;
+}
+
+TEST(ReadFailure, EntriesReadBeforeTheFailureStand) {
+    TempTree tree;
+    const auto sizes = MakeManyEntries(tree, "many");
+    const std::string path = tree.Path("many");
+    auto listNames = [&](int&) {
+        std::vector<disk::Entry> entries;
+        if (!disk::ListFolder(path, entries))
+            return std::string("fails");
+        std::string names;
+        for (const disk::Entry& e : entries)
+            names += e.name + "\n";
+        return names;
+    };
+
+    // The second batch fails: the first batch's entries, and true.
+    std::string unavailable;
+    const FailedRead list = RunWithFailingRead(listNames, 2, unavailable);
+    if (!unavailable.empty())
+        GTEST_SKIP() << "cannot trace a child here: " << unavailable;
+    ASSERT_TRUE(list.failed) << "the listing took a single batch";
+    ASSERT_FALSE(list.before.empty());
+    ASSERT_LT(list.before.size(), sizes.size());
+    std::set<std::string> listed;
+    for (std::size_t at = 0, end; (end = list.output.find('\n', at)) != std::string::npos; at = end + 1)
+        listed.insert(list.output.substr(at, end - at));
+    EXPECT_EQ(listed, list.before);
+
+    // The first batch fails: an empty listing, still true.
+    const FailedRead none = RunWithFailingRead(listNames, 1, unavailable);
+    ASSERT_TRUE(none.failed);
+    EXPECT_EQ(none.output, "");
+
+    // The total: what the first batch named, sub-folders walked in full.
+    auto total = [&](int&) { return Show(disk::FolderTotal(path)); };
+    const FailedRead walk = RunWithFailingRead(total, 2, unavailable);
+    ASSERT_TRUE(walk.failed);
+    std::uint64_t expected = 0;
+    std::size_t named = 0;
+    for (const auto& [name, size] : sizes) {
+        if (walk.before.count(name) != 0) {
+            expected += size;
+            ++named;
+        }
+    }
+    ASSERT_GT(named, 0u);
+    ASSERT_LT(named, sizes.size());
+    EXPECT_EQ(walk.output, Show(expected));
+    EXPECT_EQ(RunWithFailingRead(total, 1, unavailable).output, "0");
+}
+
+// ---------------------------------------------------------------------------
+// File systems that leave the entry type unknown (DT_UNKNOWN): the tracer
+// blanks the type of every entry getdents64 delivers to the child.
+
+void BlankTypes(pid_t pid, std::uint64_t address, long bytes) {
+    std::string batch(static_cast<std::size_t>(bytes), '\0');
+    iovec local{batch.data(), batch.size()};
+    iovec remote{reinterpret_cast<void*>(address), batch.size()};
+    if (process_vm_readv(pid, &local, 1, &remote, 1, 0) != bytes)
+        throw std::runtime_error("cannot read the child's batch");
+    for (std::size_t at = 0; at + 19 < batch.size();) {
+        unsigned short reclen;
+        std::memcpy(&reclen, batch.data() + at + 16, sizeof reclen);
+        batch[at + 18] = DT_UNKNOWN;
+        if (reclen == 0)
+            break;
+        at += reclen;
+    }
+    if (process_vm_writev(pid, &local, 1, &remote, 1, 0) != bytes)
+        throw std::runtime_error("cannot write the child's batch");
+}
+
+TEST(UnknownEntryTypes, KindsComeFromTheEntriesThemselves) {
+    TempTree tree;
+    tree.MakeFile("t/file", 10);
+    tree.MakeFile("t/.hidden", 20);
+    tree.MakeFile("t/sub/inner", 300);
+    tree.MakeFile("t/sub/deeper/inner", 4000);
+    tree.MakeSymlink("t/link-to-file", "file");
+    tree.MakeSymlink("t/link-to-folder", "sub");
+    tree.MakeSymlink("t/dangling", "missing");
+    tree.MakeFifo("t/fifo");
+    tree.MakeSocket("t/socket");
+    const std::string path = tree.Path("t");
+    auto report = [&](int&) {
+        std::vector<disk::Entry> entries;
+        std::string text = disk::ListFolder(path, entries) ? "" : "fails";
+        for (const auto& [name, isFolder, hidden] : ToSet(entries))
+            text += name + (isFolder ? "/" : "") + (hidden ? "(h) " : " ");
+        return text + "total " + Show(disk::FolderTotal(path));
+    };
+    int dummy = 0;
+    const std::string plain = report(dummy);
+    ASSERT_EQ(plain,
+              ".hidden(h) dangling fifo file link-to-file link-to-folder socket sub/ total 4340");
+
+    int blanked = 0;
+    std::string unavailable, problem;
+    const ChildOutcome outcome = RunTraced(
+        report,
+        [&](SyscallStop& call) {
+            if (!call.entry && call.number == SYS_getdents64 && call.result > 0) {
+                BlankTypes(call.pid, call.args[1], call.result);
+                ++blanked;
+            }
+        },
+        unavailable, problem);
+    if (!unavailable.empty())
+        GTEST_SKIP() << "cannot trace a child here: " << unavailable;
+    ASSERT_EQ(problem, "");
+    ASSERT_TRUE(outcome.exited && outcome.status == 0) << outcome.Describe();
+    ASSERT_GE(blanked, 3) << "the listing, the folder and its sub-folders were read";
+    EXPECT_EQ(outcome.output, plain);
+}
+
+}  // namespace
