@@ -1,0 +1,308 @@
+// List benchmark: how long MainWindow::DisplayList takes to show a folder of N
+// entries, beside the bare list-control calls that it makes, so that the
+// program's own share of the cost per row is visible.
+//
+// Needs a display:  xvfb-run -a -s '-screen 0 1280x1024x24' ./list_bench [N...]
+// (default N: 1000 10000 100000).
+//
+// For every N it times, on the same shown window and the same list control:
+//   DisplayList    the program: store look-ups, size classes, formatting and
+//                  every toolkit call;
+//   toolkit calls  exactly the toolkit calls DisplayList makes (ClearAll, the
+//                  two columns, InsertItem, SetItemData, SetItemImage,
+//                  SetItemTextColour, SetItem, SetColumnWidth, Show, and the
+//                  summary line's SetLabelText), with texts, colours and the
+//                  summary computed beforehand;
+//   InsertItem     the bare minimum: one InsertItem (text and image) a row;
+//   own work       the program's work alone, without the list: the store
+//                  look-ups, the size class, the size text and the colour.
+// Each is run several times, the first two in alternating order, and the
+// fastest run is reported in microseconds per row, both as wall-clock time and
+// as the CPU time of the GUI thread (less disturbed by other work on the
+// machine). The program's overhead is given two ways, each as a share of the
+// toolkit calls' cost: DisplayList minus the toolkit calls (what the program
+// really adds, with caches disturbed by the list's own work in between), and
+// the own-work loop measured on its own (a floor: warm caches, no list).
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
+#include <wx/utils.h>
+
+#include "app.h"
+#include "item.h"
+#include "mainwindow.h"
+#include "sizes.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void Pump(int ms) {
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    do {
+        wxYield();
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(2);
+    } while (Clock::now() < until);
+}
+
+// Seconds of wall-clock time and of this thread's CPU time.
+struct Time {
+    double wall = 1e30, cpu = 1e30;
+    void KeepFaster(const Time& t) {
+        wall = std::min(wall, t.wall);
+        cpu = std::min(cpu, t.cpu);
+    }
+};
+
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+Time Timed(const std::function<void()>& work) {
+    const double cpu = ThreadCpuSeconds();
+    const auto start = Clock::now();
+    work();
+    return {std::chrono::duration<double>(Clock::now() - start).count(), ThreadCpuSeconds() - cpu};
+}
+
+// A root folder (index 0) with `count` children: every fifth a folder, sizes
+// spread over every size class of its kind.
+void FillInventory(MainWindow* window, long count) {
+    static const std::uint64_t kFileSizes[] = {
+        0, 700, 5000, 50000, 3ull << 20, 30ull << 20, 300ull << 20, 3ull << 30,
+    };
+    static const std::uint64_t kFolderSizes[] = {0, 5ull << 20, 2ull << 30, 20ull << 30};
+
+    window->ClearContent();
+    auto* root = new Item;
+    root->isFolder = true;
+    root->path = "/bench/root";
+    root->parent = 0;
+    root->scanned = true;
+    window->m_Items[window->m_ItemCount++] = root;
+    for (long i = 0; i < count; ++i) {
+        auto* item = new Item;
+        item->isFolder = i % 5 == 0;
+        item->name = wxString::Format(item->isFolder ? "folder-%06ld" : "file-%06ld.dat", i);
+        item->path = root->path + "/" + item->name;
+        item->size = item->isFolder ? kFolderSizes[(i / 5) % 4] : kFileSizes[i % 8] + i;
+        item->parent = 0;
+        const long index = window->m_ItemCount++;
+        window->m_Items[index] = item;
+        root->children.Add(static_cast<int>(index));
+    }
+}
+
+// Everything DisplayList would put into the list, computed beforehand.
+struct Rows {
+    wxString summary;
+    std::vector<wxString> names, texts;
+    std::vector<wxColour> colours;
+    std::vector<int> images;
+    std::vector<long> data;
+};
+
+Rows Precompute(MainWindow* window) {
+    Rows rows;
+    const Item* root = window->m_Items[0];
+    std::uint64_t total = 0;
+    for (size_t i = 0; i < root->children.GetCount(); ++i) {
+        const long index = root->children[i];
+        const Item* item = window->m_Items[index];
+        const sizes::Shown shown =
+            sizes::Show(item->size, item->isFolder ? sizes::Kind::Folder : sizes::Kind::File);
+        rows.names.push_back(item->name);
+        rows.texts.push_back(shown.text);
+        rows.colours.emplace_back(shown.colour.r, shown.colour.g, shown.colour.b);
+        rows.images.push_back(item->isFolder ? 0 : 1);
+        rows.data.push_back(index);
+        total += item->size;
+    }
+    rows.summary =
+        sizes::SummaryLine(root->path, static_cast<int>(root->children.GetCount()), total);
+    return rows;
+}
+
+void Columns(wxListCtrl* list) {
+    list->ClearAll();
+    list->SetTextColour(*wxBLACK);
+    wxListItem column;
+    column.SetText("Name");
+    column.SetImage(-1);
+    list->InsertColumn(0, column);
+    column.SetText("Size");
+    column.SetAlign(wxLIST_FORMAT_RIGHT);
+    list->InsertColumn(1, column);
+}
+
+// The toolkit calls of DisplayList, nothing else.
+void ToolkitCalls(wxListCtrl* list, wxStaticText* summary, const Rows& rows) {
+    Columns(list);
+    list->Show(false);
+    for (size_t i = 0; i < rows.names.size(); ++i) {
+        const long at = list->InsertItem(static_cast<long>(i), rows.names[i], 0);
+        list->SetItemData(at, rows.data[i]);
+        list->SetItemImage(at, rows.images[i], -1);
+        list->SetItemTextColour(at, rows.colours[i]);
+        list->SetItem(at, 1, rows.texts[i], -1);
+    }
+    list->SetColumnWidth(0, wxLIST_AUTOSIZE);
+    list->SetColumnWidth(1, 150);
+    list->Show(true);
+    summary->SetLabelText(rows.summary);
+}
+
+// One InsertItem with text and image a row.
+void InsertOnly(wxListCtrl* list, const Rows& rows) {
+    Columns(list);
+    list->Show(false);
+    for (size_t i = 0; i < rows.names.size(); ++i)
+        list->InsertItem(static_cast<long>(i), rows.names[i], rows.images[i]);
+    list->Show(true);
+}
+
+// DisplayList's own work for every row, without the list control.
+std::uint64_t OwnWork(MainWindow* window) {
+    Item* folder = window->m_Items[0];
+    std::uint64_t total = 0, sink = 0;
+    for (size_t i = 0; i < folder->children.GetCount(); ++i) {
+        const long index = folder->children[i];
+        Item* child = window->m_Items[index];
+        const sizes::Shown shown =
+            sizes::Show(child->size, child->isFolder ? sizes::Kind::Folder : sizes::Kind::File);
+        const wxColour colour(shown.colour.r, shown.colour.g, shown.colour.b);
+        sink += shown.text.length() + colour.Red() + child->name.length();
+        total += child->size;
+    }
+    sink += sizes::SummaryLine(folder->path, static_cast<int>(folder->children.GetCount()), total)
+                .length();
+    return sink;
+}
+
+struct Figures {
+    long rows = 0;
+    Time program, toolkit, insert, own;  // fastest run of each
+};
+
+Figures Measure(MainWindow* window, long count, int runs) {
+    FillInventory(window, count);
+    const Rows rows = Precompute(window);
+    wxListCtrl* list = window->m_ListCtrl;
+    Figures f;
+    f.rows = count;
+    volatile std::uint64_t sink = 0;
+    // The previous contents are cleared, and the screen updated, untimed.
+    auto fresh = [&] {
+        list->ClearAll();
+        Pump(30);
+    };
+    auto program = [&] {
+        fresh();
+        f.program.KeepFaster(Timed([&] { window->DisplayList(0); }));
+    };
+    auto toolkit = [&] {
+        fresh();
+        f.toolkit.KeepFaster(Timed([&] { ToolkitCalls(list, window->m_StatusText, rows); }));
+    };
+    for (int run = 0; run < runs; ++run) {
+        if (run % 2 == 0) {
+            program();
+            toolkit();
+        } else {
+            toolkit();
+            program();
+        }
+        fresh();
+        f.insert.KeepFaster(Timed([&] { InsertOnly(list, rows); }));
+        f.own.KeepFaster(Timed([&] { sink = sink + OwnWork(window); }));
+    }
+    // Check that the program and the bare calls built the same list.
+    window->DisplayList(0);
+    if (list->GetItemCount() != count || list->GetItemText(count - 1, 1) != rows.texts.back())
+        std::fprintf(stderr, "warning: DisplayList did not show the %ld rows expected\n", count);
+    list->ClearAll();
+    window->ClearContent();
+    Pump(30);
+    return f;
+}
+
+double PerRow(double seconds, long rows) { return seconds * 1e6 / static_cast<double>(rows); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<long> counts;
+    for (int i = 1; i < argc; ++i) counts.push_back(std::strtol(argv[i], nullptr, 10));
+    if (counts.empty()) counts = {1000, 10000, 100000};
+
+    wxApp::SetInstance(new wxApp);
+    int wxArgc = 1;
+    if (!wxEntryStart(wxArgc, argv)) {
+        std::fprintf(stderr, "list_bench needs an X display; run it under xvfb-run.\n");
+        return 1;
+    }
+    std::setlocale(LC_NUMERIC, "C");
+    wxImage::AddHandler(new wxXPMHandler);
+
+    MainWindow* window = CreateMainWindow();
+    window->Show();
+    Pump(200);
+
+    std::vector<Figures> all;
+    for (long count : counts) {
+        if (count <= 0) continue;
+        const int runs = count >= 100000 ? 3 : count > 1000 ? 7 : 25;
+        std::fprintf(stderr, "measuring %ld rows (%d runs)...\n", count, runs);
+        all.push_back(Measure(window, count, runs));
+    }
+    if (all.empty()) return 1;
+
+    for (const bool cpu : {false, true}) {
+        auto at = [cpu](const Time& t) { return cpu ? t.cpu : t.wall; };
+        std::printf("\nDisplayList on a shown window, %s, fastest run, microseconds per row\n\n",
+                    cpu ? "CPU time of the GUI thread" : "wall-clock time");
+        std::printf("%8s %12s %14s %12s %10s %14s %13s\n", "rows", "DisplayList", "toolkit calls",
+                    "InsertItem", "own work", "overhead diff", "overhead own");
+        for (const Figures& f : all) {
+            std::printf("%8ld %12.2f %14.2f %12.2f %10.3f %13.1f%% %12.1f%%\n", f.rows,
+                        PerRow(at(f.program), f.rows), PerRow(at(f.toolkit), f.rows),
+                        PerRow(at(f.insert), f.rows), PerRow(at(f.own), f.rows),
+                        100.0 * (at(f.program) - at(f.toolkit)) / at(f.toolkit),
+                        100.0 * at(f.own) / at(f.toolkit));
+        }
+        const Figures& first = all.front();
+        std::printf("\n%8s %12s %14s %12s %10s   (cost per row / cost per row at %ld rows)\n",
+                    "rows", "DisplayList", "toolkit calls", "InsertItem", "own work", first.rows);
+        for (const Figures& f : all) {
+            std::printf("%8ld %12.2f %14.2f %12.2f %10.2f\n", f.rows,
+                        PerRow(at(f.program), f.rows) / PerRow(at(first.program), first.rows),
+                        PerRow(at(f.toolkit), f.rows) / PerRow(at(first.toolkit), first.rows),
+                        PerRow(at(f.insert), f.rows) / PerRow(at(first.insert), first.rows),
+                        PerRow(at(f.own), f.rows) / PerRow(at(first.own), first.rows));
+        }
+    }
+    std::printf("\noverhead diff = (DisplayList - toolkit calls) / toolkit calls\n"
+                "overhead own  = own work / toolkit calls\n"
+                "A ratio near 1.00 (or below) in the second table of each pair means the cost\n"
+                "grows linearly with the number of rows.\n");
+
+    window->Destroy();
+    Pump(20);
+    wxEntryCleanup();
+    return 0;
+}
