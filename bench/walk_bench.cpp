@@ -7,7 +7,7 @@
 // Without folders: /tmp/marrowby-bench-tree and /usr. Each figure is the best
 // of N timed runs (default 5; 3 for wxDir) after one untimed run that warms
 // the cache. wxDir runs in a child process that is stopped after the timeout
-// (default 300 s), since it follows links to folders and a link cycle keeps
+// (default 120 s), since it follows links to folders and a link cycle keeps
 // it going for a long time. Peak memory of the walk is measured by counting
 // the bytes this program has allocated (operator new), and by the growth of
 // the resident set.
@@ -264,7 +264,7 @@ void Bench(const std::string& path, int repeat, int wxTimeout) {
 
 int main(int argc, char** argv) {
     int repeat = 5;
-    int wxTimeout = 300;
+    int wxTimeout = 120;
     std::vector<std::string> folders;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
