@@ -48,10 +48,13 @@ void MainWindow::CreateControls() {
                                          wxDefaultPosition, wxDefaultSize, 0);
     pickerRow->Add(pickerLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxTOP | wxBOTTOM, 5);
 
+    // No wxDIRP_CHANGE_DIR: with it the toolkit changes the working directory
+    // on every edit of the path field and reports each partial path that does
+    // not exist ("/t", "/tm", ...) in an error box, so a path cannot be typed.
+    // Nothing here depends on the working directory.
     m_DirPicker = new wxDirPickerCtrl(dialog, ID_DIRPICKERCTRL, wxEmptyString, wxEmptyString,
                                       wxDefaultPosition, wxSize(420, -1),
-                                      wxDIRP_USE_TEXTCTRL | wxDIRP_DIR_MUST_EXIST |
-                                          wxDIRP_CHANGE_DIR);
+                                      wxDIRP_USE_TEXTCTRL | wxDIRP_DIR_MUST_EXIST);
     const bool toolTips = ShowToolTips();
     if (toolTips) m_DirPicker->SetToolTip(_("Select starting folder to calculate size"));
     pickerRow->Add(m_DirPicker, 1, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);

@@ -420,7 +420,8 @@ TEST_F(WindowTest, StyleFlags) {
 
     EXPECT_TRUE(c.picker->HasFlag(wxDIRP_USE_TEXTCTRL));
     EXPECT_TRUE(c.picker->HasFlag(wxDIRP_DIR_MUST_EXIST));
-    EXPECT_TRUE(c.picker->HasFlag(wxDIRP_CHANGE_DIR));
+    // Without it the path field can be typed into (see controls.cpp).
+    EXPECT_FALSE(c.picker->HasFlag(wxDIRP_CHANGE_DIR));
     EXPECT_FALSE(c.picker->HasFlag(wxDIRP_SMALL));
     EXPECT_TRUE(c.picker->HasTextCtrl());
 
