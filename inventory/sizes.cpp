@@ -1,6 +1,8 @@
 #include "sizes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace sizes {
 
@@ -47,7 +49,13 @@ const SizeClass& ClassOf(std::uint64_t size, Kind kind) {
 
 Shown Show(std::uint64_t size, Kind kind) {
     const SizeClass& c = ClassOf(size, kind);
-    return {wxString::Format(c.format, Scaled(size, c.shift)), c.colour};
+    // One row of a possibly huge listing: the C library's snprintf (the same
+    // printf rules and numeric locale as wxString::Format) into a stack buffer
+    // costs a fraction of the toolkit's own formatting.
+    char text[64];
+    const int written = std::snprintf(text, sizeof text, c.format, Scaled(size, c.shift));
+    const size_t length = written < 0 ? 0 : std::min(static_cast<size_t>(written), sizeof text - 1);
+    return {wxString::FromUTF8(text, length), c.colour};
 }
 
 std::vector<LegendEntry> Legend() {

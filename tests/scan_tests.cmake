@@ -29,10 +29,25 @@ if [ ! -s "$work/display" ]; then
     exit 1
 fi
 display=:$(head -n 1 "$work/display")
+# The build tree may sit where user 65534 cannot reach it (a clone in a 0700
+# temp folder): run a copy of the program, and of the leak suppressions.
+program=$1
+shift
+cp "$program" "$work/program" && chmod 755 "$work/program"
+lsan=$LSAN_OPTIONS
+case $lsan in
+*suppressions=*)
+    supp=${lsan#*suppressions=}
+    supp=${supp%%:*}
+    cp "$supp" "$work/lsan.supp" && chmod 644 "$work/lsan.supp"
+    lsan=$(printf '%s' "$lsan" | sed "s|suppressions=[^:]*|suppressions=$work/lsan.supp|")
+    ;;
+esac
+cd "$work"
 setpriv --reuid=65534 --regid=65534 --clear-groups \
     env -i PATH=/usr/bin:/bin HOME="$work/home" TMPDIR=/tmp DISPLAY="$display" LC_ALL=C.UTF-8 \
-    ASAN_OPTIONS="$ASAN_OPTIONS" LSAN_OPTIONS="$LSAN_OPTIONS" UBSAN_OPTIONS="$UBSAN_OPTIONS" \
-    "$@"
+    ASAN_OPTIONS="$ASAN_OPTIONS" LSAN_OPTIONS="$lsan" UBSAN_OPTIONS="$UBSAN_OPTIONS" \
+    "$work/program" "$@"
 status=$?
 kill "$xvfb"
 wait "$xvfb" 2>/dev/null
