@@ -13,6 +13,7 @@
 
 #include "filenames.h"
 #include "fixture_tree.h"
+#include "list_rows.h"
 #include "modal_hook.h"
 #include "window_fixture.h"
 
@@ -21,58 +22,6 @@ namespace {
 // A path of the fixture tree as the window takes it.
 wxString WxPath(const fixture::TempTree& tree, const std::string& rel = "") {
     return filenames::FromBytes(rel.empty() ? tree.Root() : tree.Path(rel));
-}
-
-// Runs `stmt` with every message box answered and reported as a failure, so
-// that a box nobody expected cannot block the test.
-#define NO_BOX(stmt)                                           \
-    do {                                                       \
-        TestModalHook noBoxHook(__FILE__, __LINE__, __func__); \
-        stmt;                                                  \
-    } while (0)
-
-// One row of the list as the control holds it.
-struct Row {
-    wxString name;
-    wxString size;
-    int image = -2;
-    long data = -1;
-    wxColour colour;
-
-    friend bool operator==(const Row& a, const Row& b) {
-        return a.name == b.name && a.size == b.size && a.image == b.image && a.data == b.data &&
-               a.colour == b.colour;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const Row& row) {
-    return out << "{" << row.name.utf8_str().data() << ", " << row.size.utf8_str().data()
-               << ", image " << row.image << ", data " << row.data << "}";
-}
-
-std::vector<Row> Rows(wxListCtrl* list) {
-    std::vector<Row> rows;
-    for (long i = 0; i < list->GetItemCount(); ++i) {
-        wxListItem cell;
-        cell.SetId(i);
-        cell.SetColumn(0);
-        cell.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_IMAGE);
-        list->GetItem(cell);
-        Row row;
-        row.name = cell.GetText();
-        row.image = cell.GetImage();
-        row.size = list->GetItemText(i, 1);
-        row.data = static_cast<long>(list->GetItemData(i));
-        row.colour = list->GetItemTextColour(i);
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-std::vector<wxString> Names(const std::vector<Row>& rows) {
-    std::vector<wxString> names;
-    for (const Row& row : rows) names.push_back(row.name);
-    return names;
 }
 
 bool Has(const std::vector<Row>& rows, const wxString& name) {

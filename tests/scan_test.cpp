@@ -17,6 +17,7 @@
 
 #include "filenames.h"
 #include "fixture_tree.h"
+#include "list_rows.h"
 #include "modal_hook.h"
 #include "window_fixture.h"
 
@@ -31,54 +32,12 @@ constexpr std::uint64_t kGiB = 1024ull * 1024 * 1024;
 // The value the toolkit's size functions use for "no size"; a real size here.
 constexpr std::uint64_t kAllLowBits = 4294967295ull;
 
-// Runs `stmt` with every message box answered and reported as a failure, so
-// that a box nobody expected cannot block the test.
-#define NO_BOX(stmt)                                                  \
-    do {                                                              \
-        TestModalHook noBoxHook(__FILE__, __LINE__, __func__);        \
-        stmt;                                                         \
-    } while (0)
-
 const wxColour kFolderColour(65, 131, 106);
 const wxColour kBigFolderColour(160, 0, 0);
 const wxColour kParentRowColour(128, 0, 0);
 const wxColour kSmallFileColour(138, 138, 138);
 const wxColour kKiBFileColour(63, 63, 63);
 const wxColour kGiBFileColour(0, 0, 255);
-
-// One row of the list as the control holds it.
-struct Row {
-    wxString name;
-    wxString size;
-    int image = -2;
-    long data = -1;
-    wxColour colour;
-};
-
-std::vector<Row> Rows(wxListCtrl* list) {
-    std::vector<Row> rows;
-    for (long i = 0; i < list->GetItemCount(); ++i) {
-        wxListItem cell;
-        cell.SetId(i);
-        cell.SetColumn(0);
-        cell.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_IMAGE);
-        list->GetItem(cell);
-        Row row;
-        row.name = cell.GetText();
-        row.image = cell.GetImage();
-        row.size = list->GetItemText(i, 1);
-        row.data = static_cast<long>(list->GetItemData(i));
-        row.colour = list->GetItemTextColour(i);
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-std::vector<wxString> Names(const std::vector<Row>& rows, size_t from = 0) {
-    std::vector<wxString> names;
-    for (size_t i = from; i < rows.size(); ++i) names.push_back(rows[i].name);
-    return names;
-}
 
 // The entries of `dir` in the order the system lists them, sub-folders (links
 // excluded) first and then everything else, each group in readdir's order;

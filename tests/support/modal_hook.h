@@ -66,3 +66,11 @@ protected:
 private:
     RecordedBox* m_record;
 };
+
+// Runs `stmt` with every message box answered and reported as a failure, so
+// that a box nobody expected cannot block the test.
+#define NO_BOX(stmt)                                           \
+    do {                                                       \
+        TestModalHook noBoxHook(__FILE__, __LINE__, __func__); \
+        stmt;                                                  \
+    } while (0)

@@ -1,0 +1,54 @@
+// The rows of the window's list as the control holds them, for comparing
+// whole listings in tests.
+#pragma once
+
+#include <ostream>
+#include <vector>
+
+#include <wx/colour.h>
+#include <wx/listctrl.h>
+#include <wx/string.h>
+
+struct Row {
+    wxString name;
+    wxString size;
+    int image = -2;
+    long data = -1;
+    wxColour colour;
+
+    friend bool operator==(const Row& a, const Row& b) {
+        return a.name == b.name && a.size == b.size && a.image == b.image && a.data == b.data &&
+               a.colour == b.colour;
+    }
+    friend std::ostream& operator<<(std::ostream& out, const Row& row) {
+        return out << "{" << row.name.utf8_str().data() << ", " << row.size.utf8_str().data()
+                   << ", image " << row.image << ", data " << row.data << "}";
+    }
+};
+
+// Column texts, image, item data and text colour of every row, top to bottom.
+inline std::vector<Row> Rows(wxListCtrl* list) {
+    std::vector<Row> rows;
+    for (long i = 0; i < list->GetItemCount(); ++i) {
+        wxListItem cell;
+        cell.SetId(i);
+        cell.SetColumn(0);
+        cell.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_IMAGE);
+        list->GetItem(cell);
+        Row row;
+        row.name = cell.GetText();
+        row.image = cell.GetImage();
+        row.size = list->GetItemText(i, 1);
+        row.data = static_cast<long>(list->GetItemData(i));
+        row.colour = list->GetItemTextColour(i);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The names of the rows from `from` on.
+inline std::vector<wxString> Names(const std::vector<Row>& rows, size_t from = 0) {
+    std::vector<wxString> names;
+    for (size_t i = from; i < rows.size(); ++i) names.push_back(rows[i].name);
+    return names;
+}
