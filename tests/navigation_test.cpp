@@ -37,22 +37,6 @@ protected:
     wxString Summary() { return window->m_StatusText->GetLabelText(); }
     wxString Picker() { return window->m_DirPicker->GetPath(); }
 
-    // The item stored under `index`, or null; unlike the subscript, adds no
-    // entry for an absent key.
-    Item* Find(long index) {
-        const auto found = window->m_Items.find(index);
-        return found == window->m_Items.end() ? nullptr : found->second;
-    }
-
-    // The item stored under `index`; a missing one fails the test and gives
-    // an empty stand-in, so the test goes on (and cleans up) instead of crashing.
-    Item* At(long index) {
-        if (Item* item = Find(index)) return item;
-        ADD_FAILURE() << "no item " << index;
-        missing_ = Item();
-        return &missing_;
-    }
-
     // A press of Start as the button reports it.
     bool StartEvent() {
         wxWindow* button = window->FindWindow(ID_BUTTON);
@@ -98,8 +82,6 @@ protected:
         const long row = RowOf(name);
         if (row >= 0) Activate(row);
     }
-
-    Item missing_;
 };
 
 // Every Start reads the disk again and builds the inventory anew: indices

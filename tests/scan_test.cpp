@@ -66,22 +66,6 @@ std::string Utf8(const wxString& s) { return std::string(s.utf8_str().data()); }
 
 class ScanTest : public WindowTest {
 protected:
-    // The item stored under `index`, or null; unlike the subscript, adds no
-    // entry for an absent key.
-    Item* Find(long index) {
-        const auto found = window->m_Items.find(index);
-        return found == window->m_Items.end() ? nullptr : found->second;
-    }
-
-    // The item stored under `index`; a missing one fails the test and gives
-    // an empty stand-in, so the test goes on (and cleans up) instead of crashing.
-    Item* At(long index) {
-        if (Item* item = Find(index)) return item;
-        ADD_FAILURE() << "no item " << index;
-        missing_ = Item();
-        return &missing_;
-    }
-
     // A scan as the Start button runs it.
     int Start(const wxString& path) {
         window->ClearContent();
@@ -125,8 +109,6 @@ protected:
     static std::vector<int> Children(const Item* folder) {
         return std::vector<int>(folder->children.begin(), folder->children.end());
     }
-
-    Item missing_;
 };
 
 // Sub-folders first, then files, each pass in the system's order; the rows

@@ -36,5 +36,24 @@ protected:
         window = nullptr;
     }
 
+    // The item stored under `index`, or null; unlike the subscript, adds no
+    // entry for an absent key.
+    Item* Find(long index) {
+        const auto found = window->m_Items.find(index);
+        return found == window->m_Items.end() ? nullptr : found->second;
+    }
+
+    // The item stored under `index`; a missing one fails the test and gives
+    // an empty stand-in, so the test goes on (and cleans up) instead of crashing.
+    Item* At(long index) {
+        if (Item* item = Find(index)) return item;
+        ADD_FAILURE() << "no item " << index;
+        missing_ = Item();
+        return &missing_;
+    }
+
     MainWindow* window = nullptr;
+
+private:
+    Item missing_;
 };
