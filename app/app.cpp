@@ -11,7 +11,7 @@ wxIMPLEMENT_CLASS(MarrowbyApp, wxApp);
 wxBEGIN_EVENT_TABLE(MarrowbyApp, wxApp)
 wxEND_EVENT_TABLE()
 
-MarrowbyApp::MarrowbyApp() { Init(); }
+MarrowbyApp::MarrowbyApp() {}
 
 bool MarrowbyApp::OnInit() {
     // File names are bytes; keep every one of them reachable, valid UTF-8 or not.

@@ -24,7 +24,7 @@ namespace disk {
 
 namespace {
 
-// Room for a few hundred entries per getdents64 call.
+// Room for about 2,000 entries with short names per getdents64 call.
 constexpr std::size_t kBatchBytes = 64 * 1024;
 
 // Folder handles the walk keeps open at once, its starting folder included.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <wx/translation.h>
+
 namespace sizes {
 
 namespace {
@@ -22,15 +24,15 @@ double Scaled(std::uint64_t bytes, int shift) {
 
 const std::vector<SizeClass>& Classes() {
     static const std::vector<SizeClass> table = {
-        {Kind::Folder, 10 * GiB, 30, "%4.2f GB", {255, 0, 0}, "Folder > 10GB"},
-        {Kind::Folder, 1 * GiB, 30, "%4.2f GB", {160, 0, 0}, "Folder 1GB - 10GB"},
-        {Kind::Folder, 0, 20, "%4.2f MB", {65, 131, 106}, "Folder < 1GB"},
-        {Kind::File, 1 * GiB, 30, "%4.2f GB", {0, 0, 255}, "File > 1GB"},
-        {Kind::File, 100 * MiB, 20, "%4.2f MB", {0, 0, 192}, "File 100MB - 1GB"},
-        {Kind::File, 10 * MiB, 20, "%4.2f MB", {0, 0, 96}, "File 10MB - 100MB"},
-        {Kind::File, 1 * MiB, 20, "%4.2f MB", {0, 0, 32}, "File 1MB - 10MB"},
-        {Kind::File, 10 * KiB, 10, "%4.2f KB", {63, 63, 63}, "File 10KB - 1MB"},
-        {Kind::File, 1 * KiB, 10, "%4.2f KB", {138, 138, 138}, "File < 10KB"},
+        {Kind::Folder, 10 * GiB, 30, "%4.2f GB", {255, 0, 0}, wxTRANSLATE("Folder > 10GB")},
+        {Kind::Folder, 1 * GiB, 30, "%4.2f GB", {160, 0, 0}, wxTRANSLATE("Folder 1GB - 10GB")},
+        {Kind::Folder, 0, 20, "%4.2f MB", {65, 131, 106}, wxTRANSLATE("Folder < 1GB")},
+        {Kind::File, 1 * GiB, 30, "%4.2f GB", {0, 0, 255}, wxTRANSLATE("File > 1GB")},
+        {Kind::File, 100 * MiB, 20, "%4.2f MB", {0, 0, 192}, wxTRANSLATE("File 100MB - 1GB")},
+        {Kind::File, 10 * MiB, 20, "%4.2f MB", {0, 0, 96}, wxTRANSLATE("File 10MB - 100MB")},
+        {Kind::File, 1 * MiB, 20, "%4.2f MB", {0, 0, 32}, wxTRANSLATE("File 1MB - 10MB")},
+        {Kind::File, 10 * KiB, 10, "%4.2f KB", {63, 63, 63}, wxTRANSLATE("File 10KB - 1MB")},
+        {Kind::File, 1 * KiB, 10, "%4.2f KB", {138, 138, 138}, wxTRANSLATE("File < 10KB")},
         {Kind::File, 0, 0, "%4.0f B", {138, 138, 138}, nullptr},
     };
     return table;

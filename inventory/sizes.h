@@ -11,7 +11,6 @@ namespace sizes {
 
 struct Rgb {
     unsigned char r, g, b;
-    friend bool operator==(Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 };
 
 enum class Kind { Folder, File };

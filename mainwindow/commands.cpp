@@ -1,6 +1,7 @@
 // Start, Quit and moving through the listed folders.
 #include <wx/cursor.h>
 #include <wx/filepicker.h>
+#include <wx/intl.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 

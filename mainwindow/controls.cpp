@@ -5,7 +5,6 @@
 #include <wx/filepicker.h>
 #include <wx/font.h>
 #include <wx/hyperlink.h>
-#include <wx/imaglist.h>
 #include <wx/intl.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
@@ -28,10 +27,8 @@ wxColour ToColour(sizes::Rgb rgb) { return wxColour(rgb.r, rgb.g, rgb.b); }
 }  // namespace
 
 void MainWindow::CreateControls() {
-    MainWindow* dialog = this;
-
     auto* topSizer = new wxBoxSizer(wxVERTICAL);
-    dialog->SetSizer(topSizer, true);
+    SetSizer(topSizer, true);
 
     auto* grid = new wxFlexGridSizer(2, 2, 0, 0);
     grid->AddGrowableRow(1);
@@ -44,15 +41,16 @@ void MainWindow::CreateControls() {
     auto* pickerRow = new wxBoxSizer(wxHORIZONTAL);
     pickerColumn->Add(pickerRow, 1, wxEXPAND | wxALL, 0);
 
-    auto* pickerLabel = new wxStaticText(dialog, wxID_STATIC, _("Starting point:"),
+    auto* pickerLabel = new wxStaticText(this, wxID_STATIC, _("Starting point:"),
                                          wxDefaultPosition, wxDefaultSize, 0);
     pickerRow->Add(pickerLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxTOP | wxBOTTOM, 5);
 
     // No wxDIRP_CHANGE_DIR: with it the toolkit changes the working directory
     // on every edit of the path field and reports each partial path that does
     // not exist ("/t", "/tm", ...) in an error box, so a path cannot be typed.
-    // Nothing here depends on the working directory.
-    m_DirPicker = new wxDirPickerCtrl(dialog, ID_DIRPICKERCTRL, wxEmptyString, wxEmptyString,
+    // (A relative path typed into the field is taken from the directory the
+    // program was started in.)
+    m_DirPicker = new wxDirPickerCtrl(this, ID_DIRPICKERCTRL, wxEmptyString, wxEmptyString,
                                       wxDefaultPosition, wxSize(420, -1),
                                       wxDIRP_USE_TEXTCTRL | wxDIRP_DIR_MUST_EXIST);
     const bool toolTips = ShowToolTips();
@@ -60,7 +58,7 @@ void MainWindow::CreateControls() {
     pickerRow->Add(m_DirPicker, 1, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
 
     m_HiddenCheckBox =
-        new wxCheckBox(dialog, ID_CHECKBOX, _("Include hidden files (requires re-processing)"),
+        new wxCheckBox(this, ID_CHECKBOX, _("Include hidden files (requires re-processing)"),
                        wxDefaultPosition, wxDefaultSize, 0);
     m_HiddenCheckBox->SetValue(false);
     if (toolTips) m_HiddenCheckBox->SetToolTip(_("Should hidden files be included in the list"));
@@ -71,24 +69,24 @@ void MainWindow::CreateControls() {
     grid->Add(buttonColumn, 0, wxEXPAND | wxALL, 5);
 
     auto* startButton =
-        new wxButton(dialog, ID_BUTTON, _("Start"), wxDefaultPosition, wxDefaultSize, 0);
+        new wxButton(this, ID_BUTTON, _("Start"), wxDefaultPosition, wxDefaultSize, 0);
     startButton->SetDefault();
     if (toolTips) startButton->SetToolTip(_("Display inventory for selected folder"));
     startButton->SetForegroundColour(wxColour(128, 0, 0));
     buttonColumn->Add(startButton, 1, wxEXPAND | wxALL, 5);
 
     auto* quitButton =
-        new wxButton(dialog, ID_BUTTON_QUIT, _("Quit"), wxDefaultPosition, wxDefaultSize, 0);
+        new wxButton(this, ID_BUTTON_QUIT, _("Quit"), wxDefaultPosition, wxDefaultSize, 0);
     if (toolTips) quitButton->SetToolTip(_("Quit this application"));
     buttonColumn->Add(quitButton, 1, wxEXPAND | wxALL, 5);
 
     // Cell (1, 0): the list, which takes all spare room.
-    m_ListCtrl = new wxListCtrl(dialog, ID_LISTCTRL, wxDefaultPosition, wxSize(480, 340),
+    m_ListCtrl = new wxListCtrl(this, ID_LISTCTRL, wxDefaultPosition, wxSize(480, 340),
                                 wxLC_REPORT | wxNO_BORDER);
     grid->Add(m_ListCtrl, 1, wxEXPAND | wxTOP | wxLEFT, 5);
 
     // Cell (1, 1): the legend panel.
-    m_LegendPanel = new wxPanel(dialog, ID_PANEL, wxDefaultPosition, wxDefaultSize,
+    m_LegendPanel = new wxPanel(this, ID_PANEL, wxDefaultPosition, wxDefaultSize,
                                 wxNO_BORDER | wxTAB_TRAVERSAL);
     grid->Add(m_LegendPanel, 0, wxEXPAND | wxALIGN_CENTER_HORIZONTAL | wxTOP | wxRIGHT, 5);
     auto* legendColumn = new wxBoxSizer(wxVERTICAL);
@@ -134,11 +132,11 @@ void MainWindow::CreateControls() {
     // The summary line, empty until the first listing.
     auto* summaryRow = new wxBoxSizer(wxHORIZONTAL);
     topSizer->Add(summaryRow, 0, wxEXPAND | wxALL, 5);
-    m_StatusText = new wxStaticText(dialog, wxID_STATIC, wxEmptyString, wxDefaultPosition,
+    m_StatusText = new wxStaticText(this, wxID_STATIC, wxEmptyString, wxDefaultPosition,
                                     wxDefaultSize, 0);
     summaryRow->Add(m_StatusText, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
-    auto* rule = new wxStaticLine(dialog, wxID_STATIC, wxDefaultPosition, wxDefaultSize,
+    auto* rule = new wxStaticLine(this, wxID_STATIC, wxDefaultPosition, wxDefaultSize,
                                   wxLI_HORIZONTAL);
     topSizer->Add(rule, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
 
@@ -146,7 +144,7 @@ void MainWindow::CreateControls() {
     auto* bottomRow = new wxBoxSizer(wxHORIZONTAL);
     topSizer->Add(bottomRow, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
 
-    auto* maker = new wxHyperlinkCtrl(dialog, ID_HYPERLINKCTRL, _("QUORIX"), kMakerUrl,
+    auto* maker = new wxHyperlinkCtrl(this, ID_HYPERLINKCTRL, _("QUORIX"), kMakerUrl,
                                       wxDefaultPosition, wxDefaultSize,
                                       wxHL_ALIGN_RIGHT | wxNO_BORDER);
     if (toolTips) maker->SetToolTip(_("Visit developers website"));
@@ -157,11 +155,11 @@ void MainWindow::CreateControls() {
 
     auto* versionRow = new wxBoxSizer(wxHORIZONTAL);
     bottomRow->Add(versionRow, 0, wxALIGN_CENTER_VERTICAL | wxALL, 0);
-    auto* versionLabel = new wxStaticText(dialog, wxID_STATIC, _("Marrowby ver."),
+    auto* versionLabel = new wxStaticText(this, wxID_STATIC, _("Marrowby ver."),
                                           wxDefaultPosition, wxDefaultSize, 0);
     versionLabel->SetFont(ShownFont(11, wxFONTWEIGHT_NORMAL));
     versionRow->Add(versionLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT | wxBOTTOM, 5);
-    auto* versionNumber = new wxStaticText(dialog, wxID_STATIC, _("1.0.080812"),
+    auto* versionNumber = new wxStaticText(this, wxID_STATIC, _("1.0.080812"),
                                            wxDefaultPosition, wxDefaultSize, 0);
     versionNumber->SetFont(ShownFont(11, wxFONTWEIGHT_NORMAL));
     versionRow->Add(versionNumber, 0, wxALIGN_CENTER_VERTICAL | wxBOTTOM, 5);

@@ -1,4 +1,6 @@
 // Rows of the list and the summary line.
+#include <wx/colour.h>
+#include <wx/intl.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
 
@@ -7,7 +9,6 @@
 
 namespace {
 
-constexpr int kSizeColumnWidth = 150;
 constexpr int kFolderImage = 0;
 constexpr int kFileImage = 1;
 
@@ -28,7 +29,7 @@ void MainWindow::ResetList() {
 }
 
 void MainWindow::DisplayParentRow(long parentIndex) {
-    m_ListCtrl->InsertItem(0, wxT(".."), kFolderImage);
+    m_ListCtrl->InsertItem(0, _(".."), kFolderImage);
     m_ListCtrl->SetItemData(0, parentIndex);
     m_ListCtrl->SetItem(0, 1, _("go back"), -1);
     m_ListCtrl->SetItemTextColour(0, wxColour(128, 0, 0));
@@ -55,6 +56,10 @@ void MainWindow::DisplaySummary(Item* folder, std::uint64_t total) {
 void MainWindow::DisplayList(long index) {
     ResetList();
     // Filled while hidden so that a large folder is drawn once, at the end.
+    // Hiding the list takes the keyboard focus from it; it gets it back, or
+    // the next Enter would go to the default button (Start) and rescan.
+    wxWindow* focus = wxWindow::FindFocus();
+    const bool listHadFocus = focus && (focus == m_ListCtrl || m_ListCtrl->IsDescendant(focus));
     m_ListCtrl->Show(false);
 
     Item* folder = m_Items[index];
@@ -73,8 +78,13 @@ void MainWindow::DisplayList(long index) {
         total += child->size;
     }
 
+    FitColumns();
+    m_ListCtrl->Show(true);
+    if (listHadFocus) m_ListCtrl->SetFocus();
+    DisplaySummary(folder, total);
+}
+
+void MainWindow::FitColumns() {
     m_ListCtrl->SetColumnWidth(0, wxLIST_AUTOSIZE);
     m_ListCtrl->SetColumnWidth(1, kSizeColumnWidth);
-    m_ListCtrl->Show(true);
-    DisplaySummary(folder, total);
 }

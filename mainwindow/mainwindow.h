@@ -90,4 +90,10 @@ public:
     wxImageList* m_ImageList;
     int m_ItemCount = 0;
     ItemsHash m_Items;
+
+private:
+    // Width of the size column, in pixels.
+    static constexpr int kSizeColumnWidth = 150;
+    // Column 0 as wide as its widest text, column 1 kSizeColumnWidth.
+    void FitColumns();
 };

@@ -4,6 +4,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/filename.h>
+#include <wx/intl.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 
@@ -12,8 +13,6 @@
 #include "mainwindow.h"
 
 namespace {
-
-constexpr int kSizeColumnWidth = 150;
 
 // Forcing a repaint costs milliseconds a time; while a scan lists sub-folders
 // the list is repainted at most this often, and once when the scan ends.
@@ -85,15 +84,15 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
         DisplayItem(row++, item, index);
     };
 
-    // Sub-folders first, each drawn as soon as its total is known.
+    // Sub-folders first, each row inserted as soon as its total is known and
+    // the list repainted at most every kRepaintInterval.
     using Clock = std::chrono::steady_clock;
     Clock::time_point lastRepaint = Clock::now();
     const bool withHiddenFolders = m_HiddenCheckBox->GetValue();
     for (const disk::Entry& entry : entries) {
         if (!entry.isFolder || (entry.hidden && !withHiddenFolders)) continue;
         addItem(entry, true);
-        m_ListCtrl->SetColumnWidth(0, wxLIST_AUTOSIZE);
-        m_ListCtrl->SetColumnWidth(1, kSizeColumnWidth);
+        FitColumns();
         const Clock::time_point now = Clock::now();
         if (now - lastRepaint >= kRepaintInterval) {
             m_ListCtrl->Update();
@@ -110,8 +109,7 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
 
     m_ListCtrl->Update();
     folder->scanned = true;
-    m_ListCtrl->SetColumnWidth(0, wxLIST_AUTOSIZE);
-    m_ListCtrl->SetColumnWidth(1, kSizeColumnWidth);
+    FitColumns();
     DisplaySummary(folder, folder->size);
     return static_cast<int>(result);
 }

@@ -203,6 +203,24 @@ TEST_F(ListingDisplay, SubFolderGetsParentRowFirst) {
     EXPECT_TRUE(list->IsShown());
 }
 
+// Hiding the list while it is filled must not leave the window without
+// focus: the next Enter would then press the default button (Start).
+TEST_F(ListingDisplay, ListKeepsKeyboardFocusWhenShownAgain) {
+    wxListCtrl* list = window->m_ListCtrl;
+    const auto focusInList = [list] {
+        wxWindow* focus = wxWindow::FindFocus();
+        return focus && (focus == list || list->IsDescendant(focus));
+    };
+    window->DisplayList(inv.sub);
+    list->SetFocus();
+    Pump();
+    ASSERT_TRUE(focusInList()) << "the test could not focus the list";
+
+    window->DisplayList(inv.root);  // as ".." does
+    Pump();
+    EXPECT_TRUE(focusInList());
+}
+
 TEST_F(ListingDisplay, EachListingReplacesTheLastOne) {
     wxListCtrl* list = window->m_ListCtrl;
     window->DisplayList(inv.root);
