@@ -25,17 +25,16 @@ set_tests_properties(install.desktop_file install.metainfo install.tree
                      PROPERTIES LABELS install TIMEOUT 120)
 
 # Closes a window the way a window manager's close box does (WM_DELETE_WINDOW).
-find_package(X11)
-if(X11_FOUND)
+if(TARGET marrowby_e2e_support)
   add_executable(install_wm_close install/wm_close.cpp)
-  target_link_libraries(install_wm_close PRIVATE X11::X11 marrowby::options)
+  target_link_libraries(install_wm_close PRIVATE marrowby_e2e_support marrowby::options)
   add_test(NAME install.deb
            COMMAND bash ${_install_tests}/deb_roundtrip.sh
                    ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION}
                    $<TARGET_FILE:marrowby> $<TARGET_FILE:install_wm_close>)
 else()
   add_test(NAME install.deb
-           COMMAND bash -c "echo 'SKIP: Xlib headers not found (Debian package libx11-dev)'; exit 77")
+           COMMAND bash -c "echo 'SKIP: the X11 test support (tests/e2e) is not built'; exit 77")
 endif()
 # Serial: it installs and removes a system package.
 set_tests_properties(install.deb PROPERTIES LABELS install SKIP_RETURN_CODE 77

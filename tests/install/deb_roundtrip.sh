@@ -102,7 +102,7 @@ exec_cmd=$(desktop_key /usr/share/applications/$APP_ID.desktop Exec)
 cd "$tmp"
 /usr/bin/marrowby >"$tmp/app.log" 2>&1 &
 app=$!
-if ! window=$("$wm_close" "$app" 30); then
+if ! window=$("$wm_close" "$app" "Marrowby - File Inventory and Disk Usage Analyzer" 30); then
     cat "$tmp/app.log"
     fail "no window of /usr/bin/marrowby appeared on $DISPLAY within 30 s"
 fi
