@@ -445,12 +445,15 @@ std::optional<std::uint64_t> FileSize(const std::string& path) {
 }
 
 std::optional<std::uint64_t> FolderTotal(const std::string& path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return std::nullopt;
     const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;  // a folder that cannot be read contributes nothing
+    if (fd < 0) {
+        // Only when the open fails does it matter why: a folder that cannot be
+        // read contributes nothing, anything else has no total.
+        struct stat st;
+        if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return 0;
+        return std::nullopt;
+    }
     Walker walker;
     return walker.Run(fd);
 }
