@@ -16,10 +16,13 @@ JOBS=${JOBS:-2}
 BUILD=${BUILD:-build}
 BUILD_SAN=${BUILD_SAN:-build-sanitize}
 
-BUILD_PACKAGES=(build-essential cmake pkg-config libwxgtk3.2-dev libgtest-dev libgmock-dev
-                googletest libbenchmark-dev)
-TEST_PACKAGES=(xvfb xauth xdotool x11-utils libx11-dev libxtst-dev imagemagick
-               desktop-file-utils appstream dpkg-dev file)
+# What the build needs: compiler, CMake, the toolkit and GoogleTest.
+BUILD_PACKAGES=(build-essential cmake pkg-config libwxgtk3.2-dev libgtest-dev)
+# What the tests need beyond that: a virtual X display (xvfb-run needs xauth),
+# Xlib and XTEST for real input, and the desktop-file and packaging checks.
+TEST_PACKAGES=(xvfb xauth libx11-dev libxtst-dev desktop-file-utils appstream dpkg-dev file)
+# The screenshot script finds the window and grabs it.
+SCREENSHOT_PACKAGES=(xdotool x11-utils imagemagick)
 
 log() { printf '\n==> %s\n' "$*"; }
 
@@ -92,7 +95,7 @@ deb)
     (cd "$BUILD" && cpack -G DEB)
     ;;
 screenshot)
-    install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${SCREENSHOT_PACKAGES[@]}"
     configure_and_build "$BUILD"
     bash tools/screenshot.sh "$BUILD"
     ;;

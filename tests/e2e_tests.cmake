@@ -38,3 +38,5 @@ add_test(NAME e2e_typing
                  -DEXPECTED=255 -DTIMEOUT=150 -P ${CMAKE_CURRENT_SOURCE_DIR}/e2e/expect_status.cmake)
 set_tests_properties(e2e_typing PROPERTIES LABELS "gui;e2e" TIMEOUT 180 RUN_SERIAL TRUE
                      ENVIRONMENT "LC_ALL=C.UTF-8")
+
+marrowby_uses_real_input(e2e_binary e2e_navigation e2e_typing)
