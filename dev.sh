@@ -19,7 +19,8 @@ BUILD_SAN=${BUILD_SAN:-build-sanitize}
 BUILD_PACKAGES=(build-essential cmake pkg-config libwxgtk3.2-dev libgtest-dev libgmock-dev
                 googletest libbenchmark-dev)
 TEST_PACKAGES=(xvfb xauth xdotool x11-utils libx11-dev libxtst-dev imagemagick
-               desktop-file-utils appstream dpkg-dev file)
+               desktop-file-utils appstream dpkg-dev file lintian man-db groff-base
+               python3-debian)
 
 log() { printf '\n==> %s\n' "$*"; }
 
