@@ -33,7 +33,7 @@ trap cleanup EXIT
 status() { dpkg-query -W -f='${db:Status-Abbrev}' marrowby 2>/dev/null || true; }
 if [ -n "$(status | tr -d ' ')" ] && [ "$(status | cut -c1-2)" != un ]; then
     skip "a marrowby package is installed on this machine" \
-        "($(dpkg-query -W -f='${Version}, status ${db:Status-Abbrev}' marrowby));" \
+        "(version $(dpkg-query -W -f='${Version}' marrowby), status $(status | tr -d ' '));" \
         "the round trip would replace and then remove it (remove it first to run this test)"
 fi
 expected_files "$src" /usr deb >"$tmp/expected"
