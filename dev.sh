@@ -19,8 +19,10 @@ BUILD_SAN=${BUILD_SAN:-build-sanitize}
 # What the build needs: compiler, CMake, the toolkit and GoogleTest.
 BUILD_PACKAGES=(build-essential cmake pkg-config libwxgtk3.2-dev libgtest-dev)
 # What the tests need beyond that: a virtual X display (xvfb-run needs xauth),
-# Xlib and XTEST for real input, and the desktop-file and packaging checks.
-TEST_PACKAGES=(xvfb xauth libx11-dev libxtst-dev desktop-file-utils appstream dpkg-dev file)
+# Xlib and XTEST for real input, and the desktop-file, manual-page and
+# packaging checks.
+TEST_PACKAGES=(xvfb xauth libx11-dev libxtst-dev desktop-file-utils appstream dpkg-dev file
+               lintian man-db groff-base python3-debian)
 # The screenshot script finds the window and grabs it.
 SCREENSHOT_PACKAGES=(xdotool x11-utils imagemagick)
 

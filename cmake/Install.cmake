@@ -5,17 +5,38 @@
 #
 #   cmake --install build --prefix /usr/local          (or DESTDIR=/tmp/stage ...)
 #   cd build && cpack -G DEB                            -> marrowby_<version>-1_<arch>.deb
+#
+# The version and release date in the metainfo, the manual page and the
+# package changelog come from PROJECT_VERSION and MARROWBY_RELEASE_DATE: their
+# sources are templates (*.in) filled in here, into the build tree.
 
 include(GNUInstallDirs)
 
 set(MARROWBY_APP_ID org.marrowby.Marrowby)
 set(_pkg ${PROJECT_SOURCE_DIR}/packaging)
+set(_gen ${PROJECT_BINARY_DIR}/packaging)  # made from the templates
 
 install(TARGETS marrowby RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A plain strip (install --strip, CPack) keeps the .comment and .note sections
+# (compiler identification); a distribution's binary packages drop them too.
+if(CMAKE_STRIP)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}")
+    set(_bin "\$ENV{DESTDIR}${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:marrowby>")
+  else()
+    set(_bin "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:marrowby>")
+  endif()
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+                              --remove-section=.note \"${_bin}\" COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+endif()
 
 install(FILES ${_pkg}/${MARROWBY_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${_pkg}/${MARROWBY_APP_ID}.metainfo.xml
+configure_file(${_pkg}/${MARROWBY_APP_ID}.metainfo.xml.in ${_gen}/${MARROWBY_APP_ID}.metainfo.xml
+               @ONLY)
+install(FILES ${_gen}/${MARROWBY_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The icon theme looks in hicolor/<size>/apps; the PNGs are rendered from the
@@ -27,10 +48,33 @@ foreach(_size 48x48 128x128)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}/apps)
 endforeach()
 
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The licence goes in the machine-readable copyright file (it holds the whole
+# text of LICENSE), the name and format Debian's documentation folders use.
+install(FILES ${_pkg}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The README goes along when the tree has one (looked for at install time, so
 # adding it needs no new configure run); the install tests know the rule.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} OPTIONAL)
+
+# marrowby_gzip(FILE): FILE.gz, made at build time as manual pages and
+# changelogs are shipped: best compression, no name or time stamp inside.
+find_program(MARROWBY_GZIP gzip REQUIRED)
+set(_gzipped)
+function(marrowby_gzip file)
+  add_custom_command(OUTPUT ${file}.gz
+                     COMMAND ${MARROWBY_GZIP} -9 -n -k -f ${file}
+                     DEPENDS ${file} VERBATIM)
+  set(_gzipped ${_gzipped} ${file}.gz PARENT_SCOPE)
+endfunction()
+
+# The release date as a changelog writes it (RFC 2822, midnight UTC).
+execute_process(COMMAND date -u -R -d ${MARROWBY_RELEASE_DATE}
+                OUTPUT_VARIABLE MARROWBY_RELEASE_DATE_RFC2822
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+
+configure_file(${PROJECT_SOURCE_DIR}/docs/marrowby.1.in ${PROJECT_BINARY_DIR}/docs/marrowby.1
+               @ONLY)
+marrowby_gzip(${PROJECT_BINARY_DIR}/docs/marrowby.1)
+install(FILES ${PROJECT_BINARY_DIR}/docs/marrowby.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # ---- Debian package ---------------------------------------------------------
 
@@ -38,7 +82,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME marrowby)
 set(CPACK_PACKAGE_VENDOR QUORIX)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Marrowby developers <dev@marrowby.invalid>")
+set(CPACK_PACKAGE_CONTACT "Marrowby developers <dev@marrowby.invalid>")  # also the changelog's
 set(CPACK_PACKAGE_HOMEPAGE_URL https://marrowby.example/)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "graphical viewer of where the disk space under a folder goes")
@@ -61,6 +105,23 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# The Debian changelog and lintian's overrides belong to the package only:
+# they are the install component "debian", which a plain cmake --install
+# leaves out and the package takes along with the default component (an
+# install() with a component of its own must be named here too to reach the
+# package).
+set(MARROWBY_DEB_VERSION ${CPACK_PACKAGE_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})
+configure_file(${_pkg}/changelog.Debian.in ${_gen}/changelog.Debian @ONLY)
+marrowby_gzip(${_gen}/changelog.Debian)
+install(FILES ${_gen}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${_pkg}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME ${CPACK_PACKAGE_NAME} COMPONENT debian EXCLUDE_FROM_ALL)
+set(CPACK_INSTALL_CMAKE_PROJECTS
+    "${PROJECT_BINARY_DIR};${PROJECT_NAME};${CMAKE_INSTALL_DEFAULT_COMPONENT_NAME};/"
+    "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian;/")
+add_custom_target(marrowby_docs ALL DEPENDS ${_gzipped})
 
 # The file name CPack's DEB-DEFAULT would give, spelt out so the tests can find it.
 find_program(MARROWBY_DPKG dpkg)

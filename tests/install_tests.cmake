@@ -1,13 +1,19 @@
 # Installation and packaging tests, label "install" (ctest -L install).
 #
 #   install.desktop_file  desktop-file-validate on the launcher
-#   install.metainfo      appstreamcli validate --no-net on the AppStream metainfo
+#   install.metainfo      appstreamcli validate --pedantic --no-net on the AppStream
+#                         metainfo as the build fills it in
+#   install.manpage       man --warnings -l on the manual page as built
+#   install.copyright     the machine-readable copyright file: format, MIT licence text
 #   install.tree          cmake --install into a temporary DESTDIR: the exact file set
+#   install.lintian       lintian --fail-on error,warning on the .deb
 #   install.deb           the .deb: fields, contents, dpkg -i, run and close, dpkg -r
-#                         (root only, skipped otherwise; needs an X display)
+#                         (root only, skipped otherwise or when a marrowby package
+#                         or its files are already installed; needs an X display)
 #
-# They need the Debian packages desktop-file-utils, appstream, dpkg-dev, file,
-# binutils, libx11-dev and xvfb.
+# They need the Debian packages desktop-file-utils, appstream, man-db,
+# groff-base, python3-debian, lintian, dpkg-dev, file, binutils, libx11-dev and
+# xvfb.
 
 set(_install_tests ${CMAKE_CURRENT_SOURCE_DIR}/install)
 set(_packaging ${PROJECT_SOURCE_DIR}/packaging)
@@ -17,12 +23,23 @@ add_test(NAME install.desktop_file
                  ${_packaging}/org.marrowby.Marrowby.desktop)
 add_test(NAME install.metainfo
          COMMAND bash ${_install_tests}/validate_metadata.sh metainfo
-                 ${_packaging}/org.marrowby.Marrowby.metainfo.xml)
+                 ${PROJECT_BINARY_DIR}/packaging/org.marrowby.Marrowby.metainfo.xml)
+add_test(NAME install.manpage
+         COMMAND bash ${_install_tests}/validate_metadata.sh manpage
+                 ${PROJECT_BINARY_DIR}/docs/marrowby.1.gz)
+add_test(NAME install.copyright
+         COMMAND bash ${_install_tests}/validate_metadata.sh copyright
+                 ${_packaging}/copyright ${PROJECT_SOURCE_DIR}/LICENSE)
 add_test(NAME install.tree
          COMMAND bash ${_install_tests}/check_install_tree.sh
                  ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION})
-set_tests_properties(install.desktop_file install.metainfo install.tree
+set_tests_properties(install.desktop_file install.metainfo install.manpage install.copyright
+                     install.tree
                      PROPERTIES LABELS install TIMEOUT 120)
+add_test(NAME install.lintian
+         COMMAND bash ${_install_tests}/lintian_deb.sh
+                 ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} $<TARGET_FILE:marrowby>)
+set_tests_properties(install.lintian PROPERTIES LABELS install TIMEOUT 600)
 
 # Closes a window the way a window manager's close box does (WM_DELETE_WINDOW).
 if(TARGET marrowby_e2e_support)

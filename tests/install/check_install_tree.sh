@@ -2,8 +2,10 @@
 # check_install_tree.sh BUILD_DIR SOURCE_DIR VERSION
 # Installs the built project with DESTDIR into a fresh temporary folder and
 # checks what lands there: exactly the expected files under the prefix and
-# nothing outside it, sane modes, icons of the size their folder claims, and a
-# launcher and metainfo that point at the installed binary, icon and launcher.
+# nothing outside it (the package's own changelog and lintian overrides not
+# among them), sane modes, icons of the size their folder claims, a compressed
+# manual page of this version, and a launcher and metainfo that point at the
+# installed binary, icon and launcher.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
@@ -33,6 +35,13 @@ while read -r f; do
 done <"$tmp/expected"
 head -c 4 "$root/bin/marrowby" | od -An -c | grep -q 'E   L   F' ||
     fail "bin/marrowby is not an ELF executable"
+
+# The manual page is gzip-compressed, as man finds it, and is of this version.
+page=$root/share/man/man1/marrowby.1.gz
+gzip -t "$page" 2>/dev/null || fail "share/man/man1/marrowby.1.gz is not gzip-compressed"
+th=$(gzip -dc "$page" | grep -m 1 '^\.TH ' || true)
+[[ "$th" == ".TH MARROWBY 1 "*" \"Marrowby $version\" "* ]] ||
+    fail "the manual page's title line '$th' does not name section 1 of Marrowby $version"
 
 # Each PNG has the pixel size of the theme folder it is in.
 for png in "$root"/share/icons/hicolor/*/apps/*.png; do

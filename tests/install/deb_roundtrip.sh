@@ -4,8 +4,9 @@
 # contents, dpkg -i, the installed program opening its window and exiting with
 # status 255 when the window is closed, then dpkg -r leaving nothing behind.
 # Needs root (skipped otherwise) and an X display (re-runs itself under
-# xvfb-run when DISPLAY is unset). A marrowby package left installed by an
-# earlier run is purged first.
+# xvfb-run when DISPLAY is unset). It leaves a copy the user has alone: when a
+# marrowby package is known to dpkg, or any file the package would bring is
+# already there, it changes nothing and skips.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
@@ -28,25 +29,24 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# ---- the package: the one cpack left in the build folder when it is newer
-# than everything it is made of, else a fresh one made here.
-deb_name=$(sed -n 's/^set(CPACK_DEBIAN_FILE_NAME "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
-[ -n "$deb_name" ] || fail "no CPACK_DEBIAN_FILE_NAME in $build/CPackConfig.cmake"
-deb=$build/$deb_name
-inputs=("$binary" "$src/packaging" "$src/LICENSE" "$build/CPackConfig.cmake")
-[ ! -f "$src/README.md" ] || inputs+=("$src/README.md")
-if [ -f "$deb" ] && [ -z "$(find "${inputs[@]}" -newer "$deb" -print -quit)" ]; then
-    echo "using $deb"
-else
-    echo "$deb is missing or older than its inputs: running cpack -G DEB here"
-    if ! (cd "$tmp" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/cpack") \
-        >"$tmp/cpack.log" 2>&1; then
-        cat "$tmp/cpack.log"
-        fail "cpack -G DEB failed"
-    fi
-    deb=$tmp/cpack/$deb_name
-    [ -f "$deb" ] || fail "cpack made no $deb_name"
+# ---- a copy the user has is left alone, before anything else is done
+status() { dpkg-query -W -f='${db:Status-Abbrev}' marrowby 2>/dev/null || true; }
+if [ -n "$(status | tr -d ' ')" ] && [ "$(status | cut -c1-2)" != un ]; then
+    skip "a marrowby package is installed on this machine" \
+        "(version $(dpkg-query -W -f='${Version}' marrowby), status $(status | tr -d ' '));" \
+        "the round trip would replace and then remove it (remove it first to run this test)"
 fi
+expected_files "$src" /usr deb >"$tmp/expected"
+while read -r f; do
+    if [ -e "$f" ] || [ -L "$f" ]; then
+        owner=$(dpkg -S "$f" 2>/dev/null | cut -d: -f1 || true)
+        skip "$f is already there (${owner:+from the package }${owner:-not from a package});" \
+            "the round trip would overwrite and then remove it"
+    fi
+done < <(cat "$tmp/expected"; echo /usr/share/doc/marrowby)
+
+deb=$(built_deb "$build" "$src" "$binary" "$tmp")
+deb_name=$(basename "$deb")
 
 # ---- control fields
 field() { dpkg-deb --field "$deb" "$1"; }
@@ -65,26 +65,19 @@ for lib in libc6 'libstdc\+\+6' 'libwx[a-z]*3\.2'; do
     grep -Eq "(^|, )$lib" <<<"$depends" || fail "Depends lacks $lib: '$depends'"
 done
 
-# ---- contents: exactly the installed files, owned by root, the binary stripped
-expected_files "$src" /usr >"$tmp/expected"
+# ---- contents: exactly the installed files and the package's own, owned by
+# root, the binary stripped
 dpkg-deb --contents "$deb" >"$tmp/contents"
 grep -v '^d' "$tmp/contents" | awk '{ print substr($6, 2) }' | LC_ALL=C sort >"$tmp/in-deb"
 same_list "the package's contents" "$tmp/expected" "$tmp/in-deb"
 awk '$2 != "root/root" { bad = 1; print } END { exit bad }' "$tmp/contents" ||
     fail "package files not owned by root/root"
 dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/bin/marrowby >"$tmp/marrowby"
-if readelf -S "$tmp/marrowby" 2>/dev/null | grep -q '\.debug_info'; then
-    fail "the packaged binary still has debug information"
+readelf -S -W "$tmp/marrowby" >"$tmp/sections" || fail "the packaged marrowby is not an ELF file"
+if grep -Eq ' \.(debug_[a-z]+|comment|symtab) ' "$tmp/sections"; then
+    fail "the packaged binary is not fully stripped:" \
+        "$(grep -Eo ' \.(debug_[a-z]+|comment|symtab) ' "$tmp/sections" | tr -d '\n')"
 fi
-
-# ---- a clean start
-status() { dpkg-query -W -f='${db:Status-Abbrev}' marrowby 2>/dev/null || true; }
-if [ -n "$(status | tr -d ' ')" ] && [ "$(status | cut -c1-2)" != un ]; then
-    echo "purging the marrowby package ($(status)) left from an earlier run"
-    dpkg --purge marrowby
-fi
-owner=$(dpkg -S /usr/bin/marrowby 2>/dev/null | cut -d: -f1 || true)
-[ -z "$owner" ] || fail "/usr/bin/marrowby belongs to package '$owner'"
 
 # ---- install
 installed=yes

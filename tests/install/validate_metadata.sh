@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# validate_metadata.sh desktop|metainfo FILE
-# Runs the freedesktop validator for the launcher or the AppStream metainfo.
-# Errors, warnings and AppStream infos fail; desktop-file hints and AppStream
-# pedantic notes are only shown.
+# validate_metadata.sh desktop|metainfo|manpage FILE
+# validate_metadata.sh copyright FILE LICENSE
+# Runs the validator for the launcher, the AppStream metainfo, the manual page
+# or the machine-readable copyright file. Errors, warnings and AppStream infos
+# fail; desktop-file hints and AppStream pedantic notes are only shown.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
@@ -24,10 +25,67 @@ metainfo)
     command -v appstreamcli >/dev/null ||
         fail "appstreamcli not found (Debian package appstream)"
     # --no-net: the screenshot and home page addresses are not fetched.
-    # --strict: infos (a missing content rating, say) fail too; pedantic notes
-    # (such as the upper-case letters of the reverse-DNS id) do not.
-    appstreamcli validate --no-net --strict --explain "$file" ||
+    # --pedantic shows the pedantic notes too (such as the upper-case letters
+    # of the reverse-DNS id), which do not fail; --strict: infos (a missing
+    # content rating, say) fail as errors and warnings do.
+    appstreamcli validate --pedantic --no-net --strict --explain "$file" ||
         fail "appstreamcli validate rejects $file"
+    ;;
+manpage)
+    command -v man >/dev/null || fail "man not found (Debian packages man-db, groff-base)"
+    # As lintian renders pages: any message of man or groff is a fault.
+    rc=0
+    msgs=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
+        man --warnings -E UTF-8 -l -Tutf8 -Z "$file" 2>&1 >/dev/null) || rc=$?
+    [ -z "$msgs" ] || echo "$msgs"
+    [ "$rc" = 0 ] || fail "man -l exited with $rc"
+    [ -z "$msgs" ] || fail "man --warnings reports problems in $file"
+    # The NAME section must give apropos and whatis their "name - summary" line.
+    whatis=$(lexgrog "$file" 2>&1) || fail "lexgrog finds no NAME line: $whatis"
+    echo "$whatis"
+    ;;
+copyright)
+    license=${3:?"copyright needs the LICENSE file as well"}
+    [ -x /usr/bin/python3 ] && /usr/bin/python3 -c 'import debian.copyright' 2>/dev/null ||
+        fail "the Python module debian.copyright not found (Debian package python3-debian)"
+    # The Debian Python library parses the machine-readable format strictly;
+    # every file must be under the MIT licence (Expat, as the format calls
+    # it), with the holder and the very text of LICENSE.
+    /usr/bin/python3 - "$file" "$license" <<'PY' || fail "$file is not the expected DEP-5 copyright file"
+import re
+import sys
+
+from debian import copyright
+
+path, license_path = sys.argv[1:]
+try:
+    with open(path, encoding="utf-8") as f:
+        c = copyright.Copyright(f, strict=True)
+except (copyright.Error, ValueError) as e:
+    sys.exit(f"{path}: not machine-readable: {e}")
+problems = []
+if not c.header.upstream_name:
+    problems.append("no Upstream-Name")
+license_text = open(license_path, encoding="utf-8").read()
+holder = re.search(r"^Copyright \(c\) (.+)$", license_text, re.M).group(1)
+grant = license_text[license_text.index("Permission is hereby granted"):].strip()
+texts = {p.license.synopsis: p.license.text for p in c.all_license_paragraphs()}
+files = list(c.all_files_paragraphs())
+if not any(p.files == ("*",) for p in files):
+    problems.append("no Files: * paragraph")
+for p in files:
+    name = p.license.synopsis
+    if name not in ("Expat", "MIT"):
+        problems.append(f"Files: {' '.join(p.files)} is under {name!r}, not the MIT licence")
+    if holder not in (p.copyright or ""):
+        problems.append(f"Files: {' '.join(p.files)} does not name {holder!r}")
+    text = p.license.text or texts.get(name, "")
+    if text.strip() != grant:
+        problems.append(f"the {name} text differs from {license_path}")
+for problem in problems:
+    print(f"{path}: {problem}", file=sys.stderr)
+sys.exit(1 if problems else 0)
+PY
     ;;
 *)
     fail "unknown kind '$kind'"
