@@ -19,9 +19,15 @@
 namespace {
 
 // Draws what the pacing asks for. No events are handled during a scan, so
-// each control is repainted by hand.
+// each control is repainted by hand. The list is invalidated first: after
+// another control (the summary line) was repainted while rows waited, a bare
+// Update() of the list draws nothing (so on GTK 3), and the rows would stay
+// undrawn until the scan ends.
 void Apply(MainWindow& window, pacing::Draw draw) {
-    if (draw.list) window.m_ListCtrl->Update();
+    if (draw.list) {
+        window.m_ListCtrl->Refresh();
+        window.m_ListCtrl->Update();
+    }
 }
 
 // Receives the progress of one sub-folder's walk: draws the list rows that

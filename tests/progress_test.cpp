@@ -4,11 +4,15 @@
 // on, and the summary line after scans that end and scans that fail. Scans
 // are started through the window's event table, as the Start button and the
 // list send them; walks are slowed through the window's walk-progress hook.
+#include <dirent.h>
+
 #include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include <wx/filepicker.h>
 #include <wx/listctrl.h>
@@ -207,6 +211,81 @@ TEST_F(ProgressTest, RowsAndProgressOnScreenWhileTheNextWalkRuns) {
     EXPECT_EQ(Summary(), WxPath(tree, "new") + ": 2 items, 1 KB total");
     Pump(100);
     ExpectSummaryInk(SummaryOnScreen(), Summary());
+}
+
+// A row that waits for its repaint while the summary line is redrawn is not
+// lost. Three sub-folders: the first walk shows progress; the hook times the
+// end of that walk and the quick second one so that the second row comes
+// too soon after the first row's repaint, and the third walk's first report
+// finds the summary line due again. That redraw happens while the second
+// row waits; the row must still be on screen once its repaint is due.
+TEST_F(ProgressTest, RowWaitingWhileTheSummaryLineIsRedrawnIsDrawnLater) {
+    fixture::TempTree tree;
+    for (const char* name : {"a", "b", "c"}) tree.MakeFolder(std::string("new/") + name);
+    // Which is walked when is the file system's order.
+    std::vector<std::string> order;
+    {
+        DIR* d = opendir(tree.Path("new").c_str());
+        ASSERT_NE(d, nullptr);
+        while (const dirent* e = readdir(d))
+            if (e->d_name[0] != '.') order.push_back(e->d_name);
+        closedir(d);
+    }
+    ASSERT_EQ(order.size(), 3u);
+    MakeFiles(tree, "new/" + order[0], 640);  // 10 reports, then the last
+    tree.MakeFile("new/" + order[1] + "/f", 1);
+    MakeFiles(tree, "new/" + order[2], 640);
+
+    // The first walk's last report comes this long after the summary line
+    // was last drawn: the second walk's report is too early for a redraw
+    // (0.1 s apart), the second row, this + 24 ms, too early for a list
+    // repaint (1/30 s after the first row's), the third walk's first report
+    // just late enough for the summary line.
+    const milliseconds kLastToRedraw(84);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int firstReports = 0;
+        wxString lastLabel;
+        Clock::time_point drawn, thirdSince;
+        bool thirdStarted = false, redrawnWhileWaiting = false, checked = false,
+             secondRowOnScreen = false;
+        window->m_WalkProgressHook = [&](const wxString&) {
+            const int rows = List()->GetItemCount();
+            const wxString label = Summary();
+            const bool redrawn = label != lastLabel;
+            lastLabel = label;
+            if (redrawn) drawn = Clock::now();
+            if (rows == 0) {
+                if (++firstReports < 5)
+                    wxMilliSleep(50);  // past the 0.2 s: progress shows
+                else if (firstReports < 11)
+                    wxMilliSleep(5);
+                else
+                    std::this_thread::sleep_until(drawn + kLastToRedraw);
+            } else if (rows == 1) {
+                std::this_thread::sleep_until(drawn + kLastToRedraw + milliseconds(24));
+            } else if (rows == 2) {
+                if (!thirdStarted) {
+                    thirdStarted = true;
+                    thirdSince = Clock::now();
+                    redrawnWhileWaiting =
+                        redrawn && CountColour(RowOnScreen(1), kFolderColour) == 0;
+                }
+                wxMilliSleep(20);
+                if (!checked && Clock::now() - thirdSince >= milliseconds(80)) {
+                    checked = true;
+                    secondRowOnScreen = CountColour(RowOnScreen(1), kFolderColour) > 0;
+                }
+            }
+        };
+        PressStart(WxPath(tree, "new"));
+        window->m_WalkProgressHook = nullptr;
+        ASSERT_EQ(firstReports, 11);
+        ASSERT_TRUE(checked);
+        if (!redrawnWhileWaiting) continue;  // the machine was too slow for the timing
+        EXPECT_TRUE(secondRowOnScreen) << "the second row was not drawn during the third walk";
+        return;
+    }
+    GTEST_SKIP() << "three attempts, and the summary line was never redrawn while a row waited";
 }
 
 // The summary line through Start, a drill-down, ".." and two scans that
