@@ -1,12 +1,13 @@
 // The folder total beside `du -sb --apparent-size` and the toolkit's
 // wxDir::GetTotalSize, on the generated tree (bench/make_tree.py) and on /usr,
-// warm cache, in one run.
+// warm cache, in one run; and the folder total with a progress observer that
+// does nothing beside the folder total without one, their runs interleaved.
 //
-//     walk_bench [--repeat N] [--wx-timeout SECONDS] [FOLDER...]
+//     walk_bench [--repeat N] [--observer-repeat N] [--wx-timeout SECONDS] [FOLDER...]
 //
 // Without folders: /tmp/marrowby-bench-tree and /usr. Each figure is the best
-// of N timed runs (default 5; 3 for wxDir) after one untimed run that warms
-// the cache. wxDir runs in a child process that is stopped after the timeout
+// of N timed runs (default 5; 3 for wxDir; 10 of each for the observer
+// comparison) after one untimed run that warms the cache. wxDir runs in a child process that is stopped after the timeout
 // (default 120 s), since it follows links to folders and a link cycle keeps
 // it going for a long time. Peak memory of the walk is measured by counting
 // the bytes this program has allocated (operator new), and by the growth of
@@ -214,13 +215,55 @@ WxResult RunWxDir(const std::string& path, int repeat, int timeout) {
     return result;
 }
 
+// Progress observers: one that does nothing (what the walk itself pays for
+// reporting), one that counts the reports.
+class IdleObserver : public disk::WalkObserver {
+public:
+    void Progress(std::uint64_t, std::uint64_t) override {}
+};
+
+class CountingObserver : public disk::WalkObserver {
+public:
+    void Progress(std::uint64_t, std::uint64_t) override { ++reports; }
+    std::uint64_t reports = 0;
+};
+
+// Best times of the walk without an observer and with the idle one, `repeat`
+// runs of each after one untimed run of each, the two alternating (and which
+// goes first alternating too) so that both meet the same machine.
+struct ObserverTimings {
+    Timing without, with;
+};
+
+ObserverTimings TimeObserver(const std::string& path, int repeat) {
+    IdleObserver idle;
+    auto without = [&] { disk::FolderTotal(path); };
+    auto with = [&] { disk::FolderTotal(path, &idle); };
+    without();
+    with();
+    ObserverTimings best;
+    for (int i = 0; i < 2 * repeat; ++i) {
+        const bool observed = (i % 2 == 0) == ((i / 2) % 2 == 0);
+        const double cpuStart = CpuSeconds(RUSAGE_SELF);
+        const auto start = Clock::now();
+        if (observed)
+            with();
+        else
+            without();
+        Timing& t = observed ? best.with : best.without;
+        t.wall = std::min(t.wall, Seconds(Clock::now() - start));
+        t.cpu = std::min(t.cpu, CpuSeconds(RUSAGE_SELF) - cpuStart);
+    }
+    return best;
+}
+
 long MaxRssKiB() {
     rusage usage;
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
 
-void Bench(const std::string& path, int repeat, int wxTimeout) {
+void Bench(const std::string& path, int repeat, int observerRepeat, int wxTimeout) {
     std::printf("== %s\n", path.c_str());
     const Counts counts = CountTree(path);  // also warms the cache
     const std::uint64_t entries = counts.files + counts.links + counts.other;
@@ -258,22 +301,39 @@ void Bench(const std::string& path, int repeat, int wxTimeout) {
         std::printf("   wxDir        did not finish within %d s (stopped)\n", wxTimeout);
     std::printf("   walk memory    peak %.1f KiB allocated, resident set grew %ld KiB\n",
                 peakBytes / 1024.0, rssGrowth);
+
+    CountingObserver counting;
+    disk::FolderTotal(path, &counting);
+    const ObserverTimings observer = TimeObserver(path, observerRepeat);
+    std::printf("   observer     none %7.3f s elapsed %7.3f s processor | idle %7.3f s elapsed "
+                "%7.3f s processor | cost %+.2f %% elapsed, %+.2f %% processor "
+                "(%" PRIu64 " reports a walk, best of %d each)\n",
+                observer.without.wall, observer.without.cpu, observer.with.wall, observer.with.cpu,
+                100.0 * (observer.with.wall / observer.without.wall - 1.0),
+                100.0 * (observer.with.cpu / observer.without.cpu - 1.0), counting.reports,
+                observerRepeat);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int repeat = 5;
+    int observerRepeat = 10;
     int wxTimeout = 120;
     std::vector<std::string> folders;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--repeat" && i + 1 < argc)
             repeat = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--observer-repeat" && i + 1 < argc)
+            observerRepeat = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--wx-timeout" && i + 1 < argc)
             wxTimeout = std::max(1, std::atoi(argv[++i]));
         else if (!arg.empty() && arg[0] == '-') {
-            std::fprintf(stderr, "usage: %s [--repeat N] [--wx-timeout SECONDS] [FOLDER...]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--repeat N] [--observer-repeat N] [--wx-timeout SECONDS] "
+                         "[FOLDER...]\n",
+                         argv[0]);
             return 2;
         } else
             folders.push_back(arg);
@@ -288,6 +348,6 @@ int main(int argc, char** argv) {
         }
     }
     for (const std::string& folder : folders)
-        Bench(folder, repeat, wxTimeout);
+        Bench(folder, repeat, observerRepeat, wxTimeout);
     return 0;
 }

@@ -98,6 +98,9 @@ constexpr int kParentFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // it, and in both cases only when it is still the same folder.
 class Walker {
 public:
+    // `observer` (null for none) is told the progress as the walk goes.
+    explicit Walker(WalkObserver* observer) : observer_(observer) {}
+
     std::uint64_t Run(int rootFd) {
         levels_.emplace_back();
         levels_[0].fd = rootFd;
@@ -108,6 +111,8 @@ public:
             if (level.fd >= 0)
                 close(level.fd);
         }
+        if (observer_)
+            observer_->Progress(files_, total_);
         return total_;
     }
 
@@ -367,6 +372,8 @@ private:
                     // FIFO, socket, device: no size, and never opened.
                     break;
                 }
+                if (observer_)
+                    Met();
             });
         }
     }
@@ -379,7 +386,7 @@ private:
         if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             return;
         if (S_ISREG(st.st_mode))
-            total_ += static_cast<std::uint64_t>(st.st_size);
+            Count(st);
         else if (S_ISDIR(st.st_mode))
             pending.append(name, std::strlen(name) + 1);
         else if (S_ISLNK(st.st_mode))
@@ -390,7 +397,21 @@ private:
     void CountTarget(int fd, const char* name) {
         struct stat st;
         if (fstatat(fd, name, &st, 0) == 0 && S_ISREG(st.st_mode))
-            total_ += static_cast<std::uint64_t>(st.st_size);
+            Count(st);
+    }
+
+    void Count(const struct stat& st) {
+        total_ += static_cast<std::uint64_t>(st.st_size);
+        ++files_;
+    }
+
+    // One more entry met: every kWalkReportEntries of them the observer is
+    // told the counts so far.
+    void Met() {
+        if (--untilReport_ == 0) {
+            untilReport_ = kWalkReportEntries;
+            observer_->Progress(files_, total_);
+        }
     }
 
     Batch batch_;
@@ -405,6 +426,11 @@ private:
     // An open failed for want of handles (EMFILE, ENFILE) since last cleared.
     bool starved_ = false;
     std::uint64_t total_ = 0;
+    // Files whose sizes are in total_.
+    std::uint64_t files_ = 0;
+    WalkObserver* observer_;
+    // Entries still to meet before the observer is told again.
+    unsigned untilReport_ = kWalkReportEntries;
 };
 
 }  // namespace
@@ -444,7 +470,7 @@ std::optional<std::uint64_t> FileSize(const std::string& path) {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-std::optional<std::uint64_t> FolderTotal(const std::string& path) {
+std::optional<std::uint64_t> FolderTotal(const std::string& path, WalkObserver* observer) {
     const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         // Only when the open fails does it matter why: a folder that cannot be
@@ -454,7 +480,7 @@ std::optional<std::uint64_t> FolderTotal(const std::string& path) {
             return 0;
         return std::nullopt;
     }
-    Walker walker;
+    Walker walker(observer);
     return walker.Run(fd);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include <wx/translation.h>
 
@@ -87,6 +88,21 @@ wxString SummaryTail(int items, std::uint64_t total) {
 
 wxString SummaryLine(const wxString& path, int items, std::uint64_t total) {
     return path + SummaryTail(items, total);
+}
+
+wxString ProgressLine(const wxString& name, std::uint64_t files, std::uint64_t bytes) {
+    // The C library's thousands grouping: the same numeric locale as every
+    // other number the program prints (its separator in the locale's own
+    // encoding).
+    char count[32];
+    std::snprintf(count, sizeof count, "%'llu", static_cast<unsigned long long>(files));
+    const unsigned pluralOf =
+        files > std::numeric_limits<unsigned>::max() ? std::numeric_limits<unsigned>::max()
+                                                     : static_cast<unsigned>(files);
+    const wxString format = wxPLURAL("Reading %s: %s file, %s so far",
+                                     "Reading %s: %s files, %s so far", pluralOf);
+    return wxString::Format(format, name, wxString(count, wxConvLibc),
+                            Show(bytes, Kind::Folder).text);
 }
 
 }  // namespace sizes

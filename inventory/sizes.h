@@ -58,4 +58,11 @@ wxString SummaryTail(int items, std::uint64_t total);
 // The whole summary line. The path is copied literally: a "%" in it stays.
 wxString SummaryLine(const wxString& path, int items, std::uint64_t total);
 
+// The summary line while a sub-folder's walk is under way, e.g.
+// "Reading Documents: 123,456 files, 12.30 GB so far": the text through the
+// translation lookup (with its plural form), the count grouped as the
+// numeric locale groups thousands, the size as a folder row shows it. The
+// name is copied literally.
+wxString ProgressLine(const wxString& name, std::uint64_t files, std::uint64_t bytes);
+
 }  // namespace sizes

@@ -129,11 +129,14 @@ void MainWindow::CreateControls() {
     hint->Wrap(120);
     legendColumn->Add(hint, 0, wxEXPAND | wxALL, 5);
 
-    // The summary line, empty until the first listing.
+    // The summary line, empty until the first listing. It keeps the whole
+    // width of its row (no resizing to each new text): a scan rewrites it
+    // while no events are handled, when a resized label would stay clipped
+    // to its old width until the scan ends.
     auto* summaryRow = new wxBoxSizer(wxHORIZONTAL);
     topSizer->Add(summaryRow, 0, wxEXPAND | wxALL, 5);
     m_StatusText = new wxStaticText(this, wxID_STATIC, wxEmptyString, wxDefaultPosition,
-                                    wxDefaultSize, 0);
+                                    wxDefaultSize, wxST_NO_AUTORESIZE);
     summaryRow->Add(m_StatusText, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     auto* rule = new wxStaticLine(this, wxID_STATIC, wxDefaultPosition, wxDefaultSize,

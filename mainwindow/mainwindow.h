@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <wx/bitmap.h>
 #include <wx/dialog.h>
@@ -90,6 +91,12 @@ public:
     wxImageList* m_ImageList;
     int m_ItemCount = 0;
     ItemsHash m_Items;
+
+    // Test access: when set, called from inside every sub-folder walk of a
+    // scan each time the walk reports its progress (after the scan has drawn
+    // what was due), with the name of the sub-folder being walked. The
+    // program never sets it.
+    std::function<void(const wxString& name)> m_WalkProgressHook;
 
 private:
     // Width of the size column, in pixels.

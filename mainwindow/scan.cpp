@@ -1,5 +1,6 @@
 // The inventory store and the folder scan that fills it.
-#include <chrono>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <wx/checkbox.h>
@@ -7,16 +8,52 @@
 #include <wx/intl.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
+#include <wx/stattext.h>
 
 #include "disk.h"
 #include "filenames.h"
 #include "mainwindow.h"
+#include "pacing.h"
+#include "sizes.h"
 
 namespace {
 
-// Forcing a repaint costs milliseconds a time; while a scan lists sub-folders
-// the list is repainted at most this often, and once when the scan ends.
-constexpr std::chrono::milliseconds kRepaintInterval(1000 / 30);
+// Draws what the pacing asks for. No events are handled during a scan, so
+// each control is repainted by hand. The list is invalidated first: after
+// another control (the summary line) was repainted while rows waited, a bare
+// Update() of the list draws nothing (so on GTK 3), and the rows would stay
+// undrawn until the scan ends.
+void Apply(MainWindow& window, pacing::Draw draw) {
+    if (draw.list) {
+        window.m_ListCtrl->Refresh();
+        window.m_ListCtrl->Update();
+    }
+}
+
+// Receives the progress of one sub-folder's walk: draws the list rows that
+// are due and, once the walk has run a while, what it is reading in the
+// summary line.
+class WalkProgress : public disk::WalkObserver {
+public:
+    WalkProgress(MainWindow& window, pacing::ScanPacer& pacer, const wxString& name)
+        : m_Window(window), m_Pacer(pacer), m_Name(name) {}
+
+    void Progress(std::uint64_t files, std::uint64_t bytes) override {
+        const pacing::Draw draw = m_Pacer.WalkProgress();
+        Apply(m_Window, draw);
+        if (draw.progress) {
+            wxStaticText* line = m_Window.m_StatusText;
+            line->SetLabelText(sizes::ProgressLine(m_Name, files, bytes));
+            line->Update();
+        }
+        if (m_Window.m_WalkProgressHook) m_Window.m_WalkProgressHook(m_Name);
+    }
+
+private:
+    MainWindow& m_Window;
+    pacing::ScanPacer& m_Pacer;
+    const wxString& m_Name;
+};
 
 }  // namespace
 
@@ -59,6 +96,11 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
         row = 1;
     }
 
+    // The emptied list (with its ".." row) is drawn at once, so no row of the
+    // previous listing stays on screen while this one is read.
+    pacing::ScanPacer pacer;
+    Apply(*this, pacer.ScanStarted());
+
     std::vector<disk::Entry> entries;
     if (!disk::ListFolder(filenames::ToBytes(openPath), entries)) {
         wxMessageBox(_("Unable to opet directory ") + path, _("Message"), wxOK | wxCENTRE);
@@ -74,7 +116,14 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
         item->name = filenames::FromBytes(entry.name);
         item->path = folderPath + separator + item->name;
         const std::string bytes = filenames::ToBytes(item->path);
-        const auto size = isFolder ? disk::FolderTotal(bytes) : disk::FileSize(bytes);
+        std::optional<std::uint64_t> size;
+        if (isFolder) {
+            WalkProgress progress(*this, pacer, item->name);
+            pacer.WalkStarted();
+            size = disk::FolderTotal(bytes, &progress);
+        } else {
+            size = disk::FileSize(bytes);
+        }
         item->size = size.value_or(0);
 
         const long index = m_ItemCount++;
@@ -85,20 +134,16 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
     };
 
     // Sub-folders first, each row inserted as soon as its total is known and
-    // the list repainted at most every kRepaintInterval.
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point lastRepaint = Clock::now();
+    // drawn as the pacing allows: at once, or from the next walk's progress
+    // reports, and at the latest when the pass ends.
     const bool withHiddenFolders = m_HiddenCheckBox->GetValue();
     for (const disk::Entry& entry : entries) {
         if (!entry.isFolder || (entry.hidden && !withHiddenFolders)) continue;
         addItem(entry, true);
         FitColumns();
-        const Clock::time_point now = Clock::now();
-        if (now - lastRepaint >= kRepaintInterval) {
-            m_ListCtrl->Update();
-            lastRepaint = now;
-        }
+        Apply(*this, pacer.RowAdded());
     }
+    Apply(*this, pacer.SubFoldersDone());
 
     // Then files, drawn once at the end.
     const bool withHiddenFiles = m_HiddenCheckBox->GetValue();

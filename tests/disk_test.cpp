@@ -646,6 +646,96 @@ TEST(FolderTotal, SumsEveryFileBeneathTheFolder) {
     }
 }
 
+// ---------------------------------------------------------------------------
+// Progress reports of the walk
+
+// Every report a walk made, in order: files counted, bytes totalled.
+class Recorder : public disk::WalkObserver {
+public:
+    using Report = std::pair<std::uint64_t, std::uint64_t>;
+    void Progress(std::uint64_t files, std::uint64_t bytes) override {
+        reports.emplace_back(files, bytes);
+    }
+    std::vector<Report> reports;
+};
+
+std::string Show(const std::vector<Recorder::Report>& reports) {
+    std::string text;
+    for (const auto& [files, bytes] : reports)
+        text += "(" + std::to_string(files) + ", " + std::to_string(bytes) + ") ";
+    return text;
+}
+
+struct ProgressCase {
+    const char* name;
+    std::function<void(TempTree&, const std::string& base)> build;
+    std::vector<Recorder::Report> reports;
+};
+
+// A report after every kWalkReportEntries entries met, whatever they are,
+// and one at the end; the counts are those of the moment.
+TEST(FolderTotal, ReportsProgressEverySoManyEntriesAndAtTheEnd) {
+    static_assert(disk::kWalkReportEntries == 64, "the cases below count in 64s");
+    TempTree tree;
+    tree.MakeFile("outside/target", 3);
+    const std::string target = tree.Path("outside/target");
+    auto files = [](TempTree& t, const std::string& folder, int count, std::uint64_t size) {
+        for (int i = 0; i < count; ++i)
+            t.MakeFile(folder + "/f" + std::to_string(i), size);
+    };
+    const std::vector<ProgressCase> cases = {
+        {"empty", [](TempTree&, const std::string&) {}, {{0, 0}}},
+        {"63 files: only the last report",
+         [&](TempTree& t, const std::string& b) { files(t, b, 63, 1); },
+         {{63, 63}}},
+        {"64 files", [&](TempTree& t, const std::string& b) { files(t, b, 64, 1); },
+         {{64, 64}, {64, 64}}},
+        {"130 files", [&](TempTree& t, const std::string& b) { files(t, b, 130, 2); },
+         {{64, 128}, {128, 256}, {130, 260}}},
+        // The 63 folders are met first, in the starting folder; the first
+        // file met inside one of them is the 64th entry.
+        {"folders count as entries met",
+         [&](TempTree& t, const std::string& b) {
+             for (int i = 0; i < 63; ++i)
+                 t.MakeFile(b + "/d" + std::to_string(i) + "/f", 5);
+         },
+         {{1, 5}, {63, 315}}},
+        {"entries without a size count as met",
+         [&](TempTree& t, const std::string& b) {
+             for (int i = 0; i < 35; ++i)
+                 t.MakeFifo(b + "/p" + std::to_string(i));
+             for (int i = 0; i < 35; ++i)
+                 t.MakeSymlink(b + "/l" + std::to_string(i), "missing");
+             t.MakeFile(b + "/sub/f", 7);
+         },
+         {{0, 0}, {1, 7}}},
+        {"a link to a file counts as a file",
+         [&](TempTree& t, const std::string& b) {
+             for (int i = 0; i < 64; ++i)
+                 t.MakeSymlink(b + "/l" + std::to_string(i), target);
+         },
+         {{64, 192}, {64, 192}}},
+    };
+    for (const ProgressCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = std::string("cases/") + c.name;
+        tree.MakeFolder(base);
+        c.build(tree, base);
+        Recorder recorder;
+        const auto total = disk::FolderTotal(tree.Path(base), &recorder);
+        EXPECT_EQ(Show(recorder.reports), Show(c.reports));
+        EXPECT_EQ(Show(total), Show(disk::FolderTotal(tree.Path(base))));
+        EXPECT_EQ(Show(total), Show(c.reports.back().second));
+    }
+
+    // What has no total is never reported.
+    for (const std::string& path : {tree.Path("missing"), target}) {
+        Recorder recorder;
+        EXPECT_EQ(Show(disk::FolderTotal(path, &recorder)), "none") << path;
+        EXPECT_TRUE(recorder.reports.empty()) << path;
+    }
+}
+
 TEST(FolderTotal, NothingUnlessThePathIsAFolder) {
     TempTree tree;
     tree.MakeFile("folder/f", 1000);
@@ -1048,6 +1138,25 @@ TEST(FolderTotal, MatchesFindOnRandomTrees) {
                     expected += size;
             }
             EXPECT_EQ(Show(disk::FolderTotal(path)), Show(expected));
+
+            // Reported: every entry beneath is met once, every file that adds
+            // its size is counted, and the counts only grow.
+            std::uint64_t filesBeneath = 0, entriesBeneath = 0;
+            for (const auto& file : sizes)
+                filesBeneath += file.first.compare(0, path.size() + 1, path + "/") == 0;
+            for (const auto& [folder, listing] : listings) {
+                if (folder == path || folder.compare(0, path.size() + 1, path + "/") == 0)
+                    entriesBeneath += listing.size();
+            }
+            Recorder recorder;
+            EXPECT_EQ(Show(disk::FolderTotal(path, &recorder)), Show(expected));
+            ASSERT_EQ(recorder.reports.size(), entriesBeneath / disk::kWalkReportEntries + 1);
+            EXPECT_EQ(recorder.reports.back(), Recorder::Report(filesBeneath, expected));
+            for (std::size_t i = 1; i < recorder.reports.size(); ++i) {
+                EXPECT_LE(recorder.reports[i - 1].first, recorder.reports[i].first);
+                EXPECT_LE(recorder.reports[i - 1].second, recorder.reports[i].second);
+            }
+
             std::vector<disk::Entry> entries;
             ASSERT_TRUE(disk::ListFolder(path, entries));
             const auto found = listings.find(path);

@@ -4,6 +4,12 @@ marrowby_gui_test(navigation_test navigation_test.cpp)
 target_link_libraries(scan_test PRIVATE marrowby_fixture_tree)
 target_link_libraries(navigation_test PRIVATE marrowby_fixture_tree)
 
+# What a scan shows while it runs, read back from the screen; the summary
+# line after scans that end and scans that fail.
+find_package(X11 REQUIRED)
+marrowby_gui_test(progress_test progress_test.cpp support/screen_pixels.cpp)
+target_link_libraries(progress_test PRIVATE marrowby_fixture_tree X11::X11)
+
 # Root reads every folder whatever its permission bits, so the scan of
 # unreadable folders runs once more as the unprivileged user 65534 (when the
 # tests run as root), on an X server of its own that any local user may use.

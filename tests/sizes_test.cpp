@@ -173,4 +173,27 @@ TEST(SizeSummary, PathIsCopiedLiterally) {
     EXPECT_EQ(sizes::SummaryLine(wide, 0, 0), wide + ": 0 items,    0 B total");
 }
 
+// The summary line during a walk: singular and plural, the size as a folder
+// row shows it, the name copied literally (in the C locale: no grouping).
+TEST(SizeSummary, ProgressLine) {
+    struct Case {
+        const char* name;
+        std::uint64_t files;
+        std::uint64_t bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Documents", 123456, 13207024435ull, "Reading Documents: 123456 files, 12.30 GB so far"},
+        {"a", 0, 0, "Reading a: 0 files, 0.00 MB so far"},
+        {"a", 1, 1, "Reading a: 1 file, 0.00 MB so far"},
+        {"a", 2, MiB, "Reading a: 2 files, 1.00 MB so far"},
+        {"big", 5000000000ull, 2 * GiB, "Reading big: 5000000000 files, 2.00 GB so far"},
+        {"50% & %s %d", 3, 10 * GiB + 1, "Reading 50% & %s %d: 3 files, 10.00 GB so far"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Text(sizes::ProgressLine(wxString::FromUTF8(c.name), c.files, c.bytes)), c.text);
+    }
+}
+
 }  // namespace

@@ -1,0 +1,389 @@
+// What a scan shows while it runs, checked on the real display: the rows
+// already sized and the walk's progress in the summary line are on screen
+// (read back from the X server) while the next sub-folder's walk still goes
+// on, and the summary line after scans that end and scans that fail. Scans
+// are started through the window's event table, as the Start button and the
+// list send them; walks are slowed through the window's walk-progress hook.
+#include <dirent.h>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <wx/filepicker.h>
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
+#include <wx/utils.h>
+
+#include "filenames.h"
+#include "fixture_tree.h"
+#include "modal_hook.h"
+#include "screen_pixels.h"
+#include "window_fixture.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+const wxColour kFolderColour(65, 131, 106);
+const wxColour kSmallFileColour(138, 138, 138);
+const wxColour kParentRowColour(128, 0, 0);
+
+wxString WxPath(const fixture::TempTree& tree, const std::string& rel = "") {
+    return filenames::FromBytes(rel.empty() ? tree.Root() : tree.Path(rel));
+}
+
+std::string Utf8(const wxString& s) { return std::string(s.utf8_str().data()); }
+
+// `count` files of one byte each in `folder`: a walk of it reports its
+// progress count / 64 times, and once more at its end.
+void MakeFiles(fixture::TempTree& tree, const std::string& folder, int count) {
+    for (int i = 0; i < count; ++i) tree.MakeFile(folder + "/f" + std::to_string(i), 1);
+}
+
+// A progress text as the summary line shows it while `name` is walked:
+// "Reading <name>: <n> files, <size> so far". Gives n, or -1 when the text
+// is not one.
+long ProgressCount(const wxString& text, const wxString& name, const wxString& size) {
+    const wxString head = "Reading " + name + ": ";
+    const wxString tail = " files, " + size + " so far";
+    if (!text.StartsWith(head) || !text.EndsWith(tail)) return -1;
+    long n = -1;
+    const wxString number = text.Mid(head.length(), text.length() - head.length() - tail.length());
+    return number.ToLong(&n) ? n : -1;
+}
+
+class ProgressTest : public WindowTest {
+protected:
+    wxListCtrl* List() { return window->m_ListCtrl; }
+    wxString Summary() { return window->m_StatusText->GetLabelText(); }
+
+    bool StartEvent() {
+        wxWindow* button = window->FindWindow(ID_BUTTON);
+        if (!button) {
+            ADD_FAILURE() << "no Start button";
+            return false;
+        }
+        wxCommandEvent event(wxEVT_BUTTON, ID_BUTTON);
+        event.SetEventObject(button);
+        return button->GetEventHandler()->ProcessEvent(event);
+    }
+
+    // A press of Start on `folder`, as the button reports it.
+    void PressStart(const wxString& folder) {
+        window->m_DirPicker->SetPath(folder);
+        bool handled = false;
+        NO_BOX(handled = StartEvent());
+        EXPECT_TRUE(handled);
+    }
+
+    bool ActivateEvent(long row) {
+        wxListEvent event(wxEVT_LIST_ITEM_ACTIVATED, ID_LISTCTRL);
+        event.SetEventObject(List());
+        event.SetIndex(row);
+        return List()->GetEventHandler()->ProcessEvent(event);
+    }
+
+    // A double-click on the row called `name`, as the list reports it.
+    void Activate(const wxString& name) {
+        const long row = List()->FindItem(-1, name);
+        ASSERT_GE(row, 0) << "no row " << Utf8(name);
+        bool handled = false;
+        NO_BOX(handled = ActivateEvent(row));
+        EXPECT_TRUE(handled);
+    }
+
+    // The list's rows on screen: from the top of row 0 to the bottom of the
+    // list, its whole width.
+    wxImage RowsOnScreen() {
+        wxRect first;
+        if (List()->GetItemCount() == 0 || !List()->GetItemRect(0, first)) {
+            ADD_FAILURE() << "no row 0 to find the rows' area by";
+            return wxImage();
+        }
+        const wxSize client = List()->GetClientSize();
+        return ScreenPixels(List(), wxRect(0, first.y, client.x, client.y - first.y));
+    }
+
+    wxImage RowOnScreen(long row) {
+        wxRect rect;
+        if (!List()->GetItemRect(row, rect)) {
+            ADD_FAILURE() << "no row " << row;
+            return wxImage();
+        }
+        return ScreenPixels(List(), rect);
+    }
+
+    // The summary line on screen: from its left edge to the window's right
+    // edge, so that the tail of a longer text drawn before would show too.
+    wxImage SummaryOnScreen() {
+        const wxRect line = window->m_StatusText->GetRect();
+        return ScreenPixels(window,
+                            wxRect(line.x, line.y, window->GetClientSize().x - line.x, line.height));
+    }
+
+    // Checks that the ink of the summary line on screen spans `text`: it
+    // starts at the line's left edge and ends where the text ends in the
+    // line's font (give or take the last glyph's side bearing).
+    void ExpectSummaryInk(const wxImage& pixels, const wxString& text) {
+        ASSERT_TRUE(pixels.IsOk());
+        const std::pair<int, int> ink = InkColumns(pixels);
+        EXPECT_GE(ink.first, 0) << "nothing drawn";
+        EXPECT_LE(ink.first, 2);
+        EXPECT_NEAR(ink.second + 1, window->m_StatusText->GetTextExtent(text).x, 4)
+            << "the summary line on screen is not \"" << Utf8(text) << "\"";
+    }
+};
+
+// The first sub-folder is walked quickly and its row added right after the
+// scan began, sooner than a repaint is allowed; the second walk is long.
+// While it runs, the screen shows that first row and none of the previous
+// listing, and the summary line shows the second walk's progress, not the
+// summary of the folder listed before. No event is handled meanwhile.
+TEST_F(ProgressTest, RowsAndProgressOnScreenWhileTheNextWalkRuns) {
+    fixture::TempTree tree;
+    for (int i = 0; i < 6; ++i) tree.MakeFile("previous/file" + std::to_string(i), 10);
+    // Alike, so either may be listed first; the second is slowed. Long names
+    // make the progress text longer than the summary before it.
+    const std::string names[] = {"one-of-two-sub-folders-with-quite-long-names",
+                                 "two-of-two-sub-folders-with-quite-long-names"};
+    for (const std::string& name : names) MakeFiles(tree, "new/" + name, 640);
+
+    PressStart(WxPath(tree, "previous"));
+    Pump(200);
+    ASSERT_EQ(List()->GetItemCount(), 6);
+    const wxString previousSummary = Summary();
+    // The previous listing as the screen shows it (which also proves the
+    // pixels are read back as drawn).
+    ASSERT_GT(CountColour(RowsOnScreen(), kSmallFileColour), 0);
+    ExpectSummaryInk(SummaryOnScreen(), previousSummary);
+
+    int reports = 0;
+    Clock::time_point secondSince;
+    bool eventRan = false;
+    bool eventRanDuringWalk = false;
+    bool captured = false;
+    wxString walking, firstRow, label;
+    wxImage rowsPixels, firstRowPixels, summaryPixels;
+    window->m_WalkProgressHook = [&](const wxString& name) {
+        if (List()->GetItemCount() != 1) return;  // the first walk runs at full speed
+        if (reports++ == 0) {
+            secondSince = Clock::now();
+            window->CallAfter([&eventRan] { eventRan = true; });
+        }
+        eventRanDuringWalk = eventRanDuringWalk || eventRan;
+        wxMilliSleep(50);
+        if (captured || Clock::now() - secondSince < milliseconds(250)) return;
+        captured = true;
+        walking = name;
+        firstRow = List()->GetItemText(0);
+        label = Summary();
+        rowsPixels = RowsOnScreen();
+        firstRowPixels = RowOnScreen(0);
+        summaryPixels = SummaryOnScreen();
+    };
+    PressStart(WxPath(tree, "new"));
+    window->m_WalkProgressHook = nullptr;
+    ASSERT_TRUE(captured) << "the second walk did not run 0.25 s (" << reports << " reports)";
+
+    EXPECT_NE(walking, firstRow);
+    EXPECT_GT(CountColour(firstRowPixels, kFolderColour), 0)
+        << "the first row (" << Utf8(firstRow) << ") is not on screen";
+    EXPECT_EQ(CountColour(rowsPixels, kSmallFileColour), 0)
+        << "rows of the previous listing are still on screen";
+
+    const long count = ProgressCount(label, walking, "0.00 MB");
+    EXPECT_GE(count, 64) << Utf8(label);
+    EXPECT_LE(count, 640) << Utf8(label);
+    ExpectSummaryInk(summaryPixels, label);
+
+    EXPECT_FALSE(eventRanDuringWalk) << "an event was handled during the scan";
+    EXPECT_FALSE(eventRan);
+    Pump(50);
+    EXPECT_TRUE(eventRan);
+
+    // The scan's end puts the summary in place of the progress.
+    EXPECT_EQ(Summary(), WxPath(tree, "new") + ": 2 items, 1 KB total");
+    Pump(100);
+    ExpectSummaryInk(SummaryOnScreen(), Summary());
+}
+
+// A row that waits for its repaint while the summary line is redrawn is not
+// lost. Three sub-folders: the first walk shows progress; the hook times the
+// end of that walk and the quick second one so that the second row comes
+// too soon after the first row's repaint, and the third walk's first report
+// finds the summary line due again. That redraw happens while the second
+// row waits; the row must still be on screen once its repaint is due.
+TEST_F(ProgressTest, RowWaitingWhileTheSummaryLineIsRedrawnIsDrawnLater) {
+    fixture::TempTree tree;
+    for (const char* name : {"a", "b", "c"}) tree.MakeFolder(std::string("new/") + name);
+    // Which is walked when is the file system's order.
+    std::vector<std::string> order;
+    {
+        DIR* d = opendir(tree.Path("new").c_str());
+        ASSERT_NE(d, nullptr);
+        while (const dirent* e = readdir(d))
+            if (e->d_name[0] != '.') order.push_back(e->d_name);
+        closedir(d);
+    }
+    ASSERT_EQ(order.size(), 3u);
+    MakeFiles(tree, "new/" + order[0], 640);  // 10 reports, then the last
+    tree.MakeFile("new/" + order[1] + "/f", 1);
+    MakeFiles(tree, "new/" + order[2], 640);
+
+    // The first walk's last report comes this long after the summary line
+    // was last drawn: the second walk's report is too early for a redraw
+    // (0.1 s apart), the second row, this + 24 ms, too early for a list
+    // repaint (1/30 s after the first row's), the third walk's first report
+    // just late enough for the summary line.
+    const milliseconds kLastToRedraw(84);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int firstReports = 0;
+        wxString lastLabel;
+        Clock::time_point drawn, thirdSince;
+        bool thirdStarted = false, redrawnWhileWaiting = false, checked = false,
+             secondRowOnScreen = false;
+        window->m_WalkProgressHook = [&](const wxString&) {
+            const int rows = List()->GetItemCount();
+            const wxString label = Summary();
+            const bool redrawn = label != lastLabel;
+            lastLabel = label;
+            if (redrawn) drawn = Clock::now();
+            if (rows == 0) {
+                if (++firstReports < 5)
+                    wxMilliSleep(50);  // past the 0.2 s: progress shows
+                else if (firstReports < 11)
+                    wxMilliSleep(5);
+                else
+                    std::this_thread::sleep_until(drawn + kLastToRedraw);
+            } else if (rows == 1) {
+                std::this_thread::sleep_until(drawn + kLastToRedraw + milliseconds(24));
+            } else if (rows == 2) {
+                if (!thirdStarted) {
+                    thirdStarted = true;
+                    thirdSince = Clock::now();
+                    redrawnWhileWaiting =
+                        redrawn && CountColour(RowOnScreen(1), kFolderColour) == 0;
+                }
+                wxMilliSleep(20);
+                if (!checked && Clock::now() - thirdSince >= milliseconds(80)) {
+                    checked = true;
+                    secondRowOnScreen = CountColour(RowOnScreen(1), kFolderColour) > 0;
+                }
+            }
+        };
+        PressStart(WxPath(tree, "new"));
+        window->m_WalkProgressHook = nullptr;
+        ASSERT_EQ(firstReports, 11);
+        ASSERT_TRUE(checked);
+        if (!redrawnWhileWaiting) continue;  // the machine was too slow for the timing
+        EXPECT_TRUE(secondRowOnScreen) << "the second row was not drawn during the third walk";
+        return;
+    }
+    GTEST_SKIP() << "three attempts, and the summary line was never redrawn while a row waited";
+}
+
+// The summary line through Start, a drill-down, ".." and two scans that
+// cannot open their folder. Every walk is slowed: the Start scan and the
+// drill-down both show their walks' progress (the drill-down's ".." row on
+// screen, the listing before it gone); each scan that ends shows its
+// summary; a scan that fails leaves the line as it was.
+TEST_F(ProgressTest, SummaryLineAfterScansThatEndAndScansThatFail) {
+    fixture::TempTree tree;
+    MakeFiles(tree, "slow", 640);
+    MakeFiles(tree, "slow/inner", 640);
+    tree.MakeFolder("gone");
+    tree.MakeFile("x", 2000);
+    const wxString root = WxPath(tree);
+    const wxString rootSummary = root + ": 3 items, 3 KB total";
+
+    // What the hook saw during each walk, by sub-folder name.
+    struct Walk {
+        Clock::time_point since;
+        // The count of the last progress text of this walk in the line.
+        long lastCount = -1;
+        // Read from the screen once the walk had run 0.25 s, during a
+        // drill-down (only the ".." row listed).
+        bool screenRead = false;
+        bool parentRowOnScreen = false;
+        bool earlierRowsOnScreen = false;
+        wxString label;
+        wxImage summaryPixels;
+    };
+    std::map<wxString, Walk> walks;
+    window->m_WalkProgressHook = [&](const wxString& name) {
+        const bool first = walks.find(name) == walks.end();
+        Walk& walk = walks[name];
+        if (first) walk.since = Clock::now();
+        wxMilliSleep(30);
+        const long count = ProgressCount(Summary(), name, "0.00 MB");
+        if (count >= 0) walk.lastCount = count;
+        if (Clock::now() - walk.since >= milliseconds(250) && List()->GetItemCount() == 1 &&
+            List()->GetItemText(0) == "..") {
+            const wxImage rows = RowsOnScreen();
+            walk.screenRead = true;
+            walk.parentRowOnScreen = CountColour(RowOnScreen(0), kParentRowColour) > 0;
+            walk.earlierRowsOnScreen = CountColour(rows, kFolderColour) > 0 ||
+                                       CountColour(rows, kSmallFileColour) > 0;
+            walk.label = Summary();
+            walk.summaryPixels = SummaryOnScreen();
+        }
+    };
+
+    PressStart(root);
+    ASSERT_EQ(walks.count("slow"), 1u);
+    EXPECT_GE(walks["slow"].lastCount, 64) << "no progress shown during the Start scan";
+    EXPECT_EQ(Summary(), rootSummary);
+    Pump(100);
+    ExpectSummaryInk(SummaryOnScreen(), rootSummary);
+
+    Activate("slow");
+    ASSERT_EQ(walks.count("inner"), 1u);
+    const Walk& inner = walks["inner"];
+    EXPECT_GE(inner.lastCount, 64) << "no progress shown during the drill-down";
+    ASSERT_TRUE(inner.screenRead);
+    EXPECT_TRUE(inner.parentRowOnScreen) << "the \"..\" row was not on screen during the walk";
+    EXPECT_FALSE(inner.earlierRowsOnScreen) << "rows of the listing before stayed on screen";
+    // Shorter than the summary before it: nothing of that is left on screen.
+    EXPECT_GE(ProgressCount(inner.label, "inner", "0.00 MB"), 64) << Utf8(inner.label);
+    ASSERT_LT(inner.label.length(), rootSummary.length());
+    ExpectSummaryInk(inner.summaryPixels, inner.label);
+    const wxString slowSummary = WxPath(tree, "slow") + ": 641 items, 1 KB total";
+    EXPECT_EQ(Summary(), slowSummary);
+
+    Activate("..");  // from memory
+    EXPECT_EQ(Summary(), rootSummary);
+
+    // A sub-folder that vanished after it was listed, then a starting
+    // point that does not exist: the error box, and the line unchanged.
+    tree.Remove("gone");
+    const size_t walked = walks.size();
+    {
+        RecordedBox box;
+        const long row = List()->FindItem(-1, "gone");
+        ASSERT_GE(row, 0);
+        wxTEST_DIALOG(ActivateEvent(row), ExpectBox(box));
+        EXPECT_EQ(box.message, "Unable to opet directory " + WxPath(tree, "gone"));
+        EXPECT_EQ(Summary(), rootSummary);
+    }
+    {
+        const wxString missing = WxPath(tree, "missing");
+        window->m_DirPicker->SetPath(missing);
+        RecordedBox box;
+        wxTEST_DIALOG(StartEvent(), ExpectBox(box));
+        EXPECT_EQ(box.message, "Unable to opet directory " + missing);
+        EXPECT_EQ(List()->GetItemCount(), 0);
+        EXPECT_EQ(Summary(), rootSummary);
+    }
+    EXPECT_EQ(walks.size(), walked) << "a scan that failed walked something";
+    window->m_WalkProgressHook = nullptr;
+    Pump(100);
+    ExpectSummaryInk(SummaryOnScreen(), rootSummary);
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+// What the X server shows on screen, read back pixel for pixel, for tests
+// that check what was really drawn (not what the controls hold).
+#pragma once
+
+#include <utility>
+
+#include <wx/colour.h>
+#include <wx/gdicmn.h>
+#include <wx/image.h>
+
+class wxWindow;
+
+// The pixels of `rect` (in `window`'s client coordinates) as they are on
+// the screen now: read from the root window on the toolkit's own X
+// connection after everything it sent is processed, so every drawing
+// request made before the call is in. Works without an event loop (from
+// inside a scan). An invalid image when the area cannot be read.
+wxImage ScreenPixels(wxWindow* window, const wxRect& rect);
+
+// The number of pixels of `image` in exactly `colour`.
+int CountColour(const wxImage& image, const wxColour& colour);
+
+// The leftmost and rightmost columns of `image` holding a pixel darker than
+// `limit` in every channel (text ink on a light background); {-1, -1} when
+// there is none.
+std::pair<int, int> InkColumns(const wxImage& image, unsigned char limit = 150);
