@@ -59,8 +59,17 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
         row = 1;
     }
 
+    // The folder is listed and its entries sized through one handle, so each
+    // entry is looked up in the folder that was listed. A Start scan opens the
+    // path as the user named it, links and all; a drill-down opens only the
+    // folder its parent's listing sized, never what a link there leads to.
+    disk::Folder listed;
+    if (parentIndex == folderIndex)
+        listed = disk::Folder::Open(filenames::ToBytes(openPath));
+    else if (folder->folderId)
+        listed = disk::Folder::OpenListed(filenames::ToBytes(folderPath), *folder->folderId);
     std::vector<disk::Entry> entries;
-    if (!disk::ListFolder(filenames::ToBytes(openPath), entries)) {
+    if (!disk::ListFolder(listed, entries)) {
         wxMessageBox(_("Unable to opet directory ") + path, _("Message"), wxOK | wxCENTRE);
         return -1;
     }
@@ -73,8 +82,8 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
         item->parent = result;
         item->name = filenames::FromBytes(entry.name);
         item->path = folderPath + separator + item->name;
-        const std::string bytes = filenames::ToBytes(item->path);
-        const auto size = isFolder ? disk::FolderTotal(bytes) : disk::FileSize(bytes);
+        const auto size = isFolder ? disk::FolderTotalAt(listed, entry.name, &item->folderId)
+                                   : disk::FileSizeAt(listed, entry.name);
         item->size = size.value_or(0);
 
         const long index = m_ItemCount++;
