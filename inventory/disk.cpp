@@ -247,8 +247,6 @@ public:
         levels_.emplace_back();
         levels_[0].fd = rootFd;
         levels_[0].dev = root.st_dev;
-        levels_[0].ino = root.st_ino;
-        levels_[0].identified = true;
         folderDev_ = root.st_dev;
         ReadFolder(rootFd, levels_[0].pending);
         while (Step()) {
@@ -266,7 +264,9 @@ private:
         // next one starts at `next`.
         std::string pending;
         std::size_t next = 0;
-        // Identity, noted when the handle is opened.
+        // Identity: the device is known from the start (see ReadSubFolder);
+        // device and inode are noted when the handle is closed while names
+        // are pending.
         dev_t dev = 0;
         ino_t ino = 0;
         bool identified = false;
@@ -299,25 +299,17 @@ private:
             return true;  // gone, no longer a folder, or not ours to read: skipped
 
         Level& child = levels_[depth_ + 1];
-        struct stat st;
-        if (fstat(fd, &st) != 0 || (st.st_dev != top.dev && devices_.IsKernel(st.st_dev, fd))) {
-            close(fd);
-            return true;  // a kernel interface file system holds no disk space
-        }
         child.fd = fd;  // closed by the destructor should reading throw
         child.pending.clear();
         child.next = 0;
-        folderDev_ = st.st_dev;
-        ReadFolder(fd, child.pending);
+        ReadSubFolder(top.dev, child);
         if (!child.HasPending()) {
             close(fd);
             child.fd = -1;
             return true;
         }
         child.name.assign(name, length);
-        child.dev = st.st_dev;
-        child.ino = st.st_ino;
-        child.identified = true;
+        child.identified = false;
         if (!top.HasPending() && depth_ > 0) {
             CloseLevel(depth_);
             top.pending.clear();
@@ -457,12 +449,19 @@ private:
     }
 
     // Closes the handle of the shallowest open level between the starting
-    // folder and the current one (its identity was noted when it was
-    // opened). False when none is.
+    // folder and the current one, noting its identity. False when none is.
     bool CloseShallowest() {
         if (open_.empty() || open_.front() >= depth_)
             return false;
-        CloseLevel(open_.front());
+        const std::size_t depth = open_.front();
+        Level& level = levels_[depth];
+        struct stat st;
+        if (fstat(level.fd, &st) == 0) {
+            level.dev = st.st_dev;
+            level.ino = st.st_ino;
+            level.identified = true;
+        }
+        CloseLevel(depth);
         return true;
     }
 
@@ -488,6 +487,29 @@ private:
         DropOpen(depth);
         close(levels_[depth].fd);
         levels_[depth].fd = -1;
+    }
+
+    // Reads the sub-folder just opened as `child.fd`, whose parent lies on
+    // `parentDev`, as ReadFolder does, and notes its device in `child.dev`.
+    // One on a kernel interface file system adds nothing and leaves nothing
+    // to visit. A regular file of the folder on its parent's device shows
+    // that the folder is there too (only a file bound onto it by hand from
+    // the parent's file system could say otherwise), so most folders cost no
+    // call of their own; the others are looked at with fstat.
+    void ReadSubFolder(dev_t parentDev, Level& child) {
+        const std::uint64_t before = total_;
+        folderDev_ = parentDev;
+        fileOnFolderDevice_ = false;
+        ReadFolder(child.fd, child.pending);
+        child.dev = parentDev;
+        struct stat st;
+        if (fileOnFolderDevice_ || fstat(child.fd, &st) != 0 || st.st_dev == parentDev)
+            return;
+        child.dev = st.st_dev;
+        if (devices_.IsKernel(st.st_dev, child.fd)) {
+            total_ = before;
+            child.pending.clear();
+        }
     }
 
     // Reads every entry of the open folder `fd` (on folderDev_): adds the
@@ -525,9 +547,13 @@ private:
         struct stat st;
         if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             return;
-        if (S_ISDIR(st.st_mode))
+        if (S_ISDIR(st.st_mode)) {
             pending.append(name, std::strlen(name) + 1);
-        else if (const auto size = SizeAsItIs(devices_, fd, folderDev_, name, st))
+            return;
+        }
+        if (S_ISREG(st.st_mode) && st.st_dev == folderDev_)
+            fileOnFolderDevice_ = true;
+        if (const auto size = SizeAsItIs(devices_, fd, folderDev_, name, st))
             total_ += *size;
     }
 
@@ -548,8 +574,11 @@ private:
     std::size_t openCount_ = 1;
     // An open failed for want of handles (EMFILE, ENFILE) since last cleared.
     bool starved_ = false;
-    // The device of the folder being read.
+    // The device of the folder being read (for a sub-folder, its parent's
+    // until ReadSubFolder knows better), and whether a regular file read so
+    // far lies on it.
     dev_t folderDev_ = 0;
+    bool fileOnFolderDevice_ = false;
     Devices devices_;
     std::uint64_t total_ = 0;
 };
