@@ -5,11 +5,12 @@
 //
 // What this never does, whatever the tree holds or however it changes while
 // it is read:
-// - follow a symbolic link into a folder. Only the path a caller hands to
-//   Folder::Open, ListFolder(path) or FolderTotal(path) may be, or pass
-//   through, a link: that is how the user named the folder. Every entry below
-//   it is reached by name relative to an open folder handle, and an entry
-//   that has become a link since it was listed counts as the link it now is;
+// - follow a symbolic link into a folder. Only a path a caller hands over
+//   may be, or pass through, a link (that is how the user named the folder;
+//   Folder::OpenListed refuses a link as its last component). Every entry
+//   below it is reached by name relative to an open folder handle, and an
+//   entry that has become a link since it was listed counts as the link it
+//   now is (a link to a regular file counts its target's size);
 // - count a kernel interface file system (procfs, sysfs, cgroup, debugfs,
 //   tracefs and the like; the list is in disk.cpp): such a folder totals 0 and
 //   is not walked, a file on one (also as a link's target) counts 0, and every
@@ -115,9 +116,10 @@ std::optional<std::uint64_t> FileSizeAt(const Folder& folder, const std::string&
 // regular file counts its target); a symbolic link is never walked into; a
 // folder that cannot be read contributes nothing and the walk goes on; a file
 // counts each time it is met; a folder on a kernel interface file system
-// (`path` itself or any folder beneath it) totals 0 and is not walked. Nothing
-// when `path` (after following links) is not a folder; an empty folder totals
-// 0.
+// (`path` itself or any folder beneath it) totals 0 and is not walked (where
+// the walk crosses into one, the entries of that first folder may be read,
+// and are then dropped). Nothing when `path` (after following links) is not a
+// folder; an empty folder totals 0.
 //
 // The walk opens nothing but folders (and, for a file on another device than
 // its folder, the file itself with O_PATH, once per device, to learn its file
