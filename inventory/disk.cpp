@@ -5,12 +5,17 @@
 // batches and take each entry's kind from d_type, so a folder costs a few
 // system calls and a file one fstatat. The walk never builds a path: every
 // entry is reached relative to an open folder handle.
+//
+// Kernel interface file systems are told by their statfs type. Entries on
+// their folder's device share its file system, so the type is looked at only
+// where the device number changes, once per device.
 
 #include "disk.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -19,6 +24,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <utility>
 
 namespace disk {
 
@@ -78,6 +84,134 @@ void ForEachEntry(char* batch, long bytes, Visit&& visit) {
     }
 }
 
+// File systems whose files are the kernel's interface, not stored data, by
+// statfs type. They hold no disk space: their sizes are made up (a sysfs
+// attribute shows 4,096 bytes, /proc/kcore the whole address space) and their
+// links lead anywhere. Left out on purpose, and so counted: tmpfs, ramfs and
+// hugetlbfs (files kept in memory are data), devtmpfs (tmpfs's type), FUSE
+// and network file systems, overlayfs, and autofs (it holds nothing itself;
+// what it mounts on demand is the storage being asked about).
+constexpr unsigned long kKernelFileSystems[] = {
+    0x9fa0,      // proc
+    0x62656572,  // sysfs
+    0x27e0eb,    // cgroup
+    0x63677270,  // cgroup2
+    0x64626720,  // debugfs
+    0x74726163,  // tracefs
+    0x73636673,  // securityfs
+    0x6165676c,  // pstore
+    0xcafe4a11,  // bpf
+    0x62656570,  // configfs
+    0xde5e81e4,  // efivarfs
+    0x1cd1,      // devpts
+    0x19800202,  // mqueue
+    0x42494e4d,  // binfmt_misc
+    0x65735543,  // fusectl
+    0xf97cff8c,  // selinuxfs
+    0x43415d53,  // smackfs
+    0x5a3c69f0,  // apparmorfs
+    0x7655821,   // resctrl
+    0x6e736673,  // nsfs (namespace files bound to a path)
+    0x6c6f6f70,  // binder
+    0xabba1974,  // xenfs
+    0x9fa1,      // openpromfs
+    0x9fa2,      // usbfs
+    0x67596969,  // rpc_pipefs
+    0x6e667364,  // nfsd
+};
+
+// The file that `fd` is open on (any handle, O_PATH too) lies on a kernel
+// interface file system. False when its file system cannot be told.
+bool HandleOnKernelFileSystem(int fd) {
+    struct statfs fs;
+    if (fstatfs(fd, &fs) != 0)
+        return false;
+    // f_type is a signed word; the types are 32-bit patterns.
+    const unsigned long type = static_cast<unsigned long>(fs.f_type) & 0xffffffffUL;
+    for (const unsigned long kernel : kKernelFileSystems) {
+        if (type == kernel)
+            return true;
+    }
+    return false;
+}
+
+// The devices a walk has met and whether each holds a kernel interface file
+// system. A tree spans few devices, so a short list is searched.
+class Devices {
+public:
+    // What is known of `dev`; nothing when it was not met before.
+    std::optional<bool> Known(dev_t dev) const {
+        for (const auto& seen : seen_) {
+            if (seen.first == dev)
+                return seen.second;
+        }
+        return std::nullopt;
+    }
+
+    // Whether `dev` holds a kernel interface file system, learnt from `fd`
+    // (a handle on something on `dev`) the first time `dev` is met.
+    bool IsKernel(dev_t dev, int fd) {
+        if (const std::optional<bool> known = Known(dev))
+            return *known;
+        const bool kernel = HandleOnKernelFileSystem(fd);
+        seen_.emplace_back(dev, kernel);
+        return kernel;
+    }
+
+private:
+    std::vector<std::pair<dev_t, bool>> seen_;
+};
+
+// Whether the entry `name` of the folder open as `folderFd` (which lies on
+// `folderDev`, not on a kernel interface file system), whose status `st` was
+// read with links followed or not as `follow` says, lies on a kernel
+// interface file system. Only an entry on another device is looked into: it
+// is opened with O_PATH (nothing is read and nothing can block) once per
+// device. An entry that is gone or changed meanwhile counts as lying on one,
+// so that it adds nothing.
+bool EntryOnKernelFileSystem(Devices& devices, int folderFd, dev_t folderDev, const char* name,
+                             const struct stat& st, bool follow) {
+    if (st.st_dev == folderDev)
+        return false;
+    if (const std::optional<bool> known = devices.Known(st.st_dev))
+        return *known;
+    const int fd = openat(folderFd, name, O_PATH | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+    if (fd < 0)
+        return true;
+    struct stat now;
+    const bool kernel = fstat(fd, &now) != 0 || now.st_dev != st.st_dev ||
+                        devices.IsKernel(st.st_dev, fd);
+    close(fd);
+    return kernel;
+}
+
+// The size the entry `name` of the folder open as `fd` (on `dev`) contributes,
+// links followed: the size of the regular file it names, 0 when that lies on
+// a kernel interface file system; nothing when it names anything else.
+std::optional<std::uint64_t> FollowedSize(Devices& devices, int fd, dev_t dev, const char* name) {
+    struct stat st;
+    if (fstatat(fd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    if (EntryOnKernelFileSystem(devices, fd, dev, name, st, true))
+        return 0;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+// The size the entry `name` of the folder open as `fd` (on `dev`), whose own
+// status (links not followed) is `st`, contributes as it is: a regular file
+// its size, a link its FollowedSize, anything else nothing. Folders are the
+// caller's business.
+std::optional<std::uint64_t> SizeAsItIs(Devices& devices, int fd, dev_t dev, const char* name,
+                                        const struct stat& st) {
+    if (S_ISLNK(st.st_mode))
+        return FollowedSize(devices, fd, dev, name);
+    if (!S_ISREG(st.st_mode))
+        return std::nullopt;
+    if (EntryOnKernelFileSystem(devices, fd, dev, name, st, false))
+        return 0;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
 // Opening a sub-folder by name. O_NOFOLLOW: a symbolic link is never walked
 // into. O_DIRECTORY: anything but a folder fails before it is opened, so a
 // FIFO or a device can never block the walk.
@@ -87,7 +221,7 @@ constexpr int kParentFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 // The walk beneath one folder. Each folder is read completely, its files
 // sized on its handle, and the names of its sub-folders kept until they are
-// visited. The stack of levels runs from the starting folder down to the
+// visited; a sub-folder on a kernel interface file system is not visited. The stack of levels runs from the starting folder down to the
 // current one; each level holds the names still to visit in its folder.
 //
 // Handles: the starting folder's stays open throughout; a level is closed as
@@ -101,15 +235,24 @@ public:
     // `observer` (null for none) is told the progress as the walk goes.
     explicit Walker(WalkObserver* observer) : observer_(observer) {}
 
-    std::uint64_t Run(int rootFd) {
-        levels_.emplace_back();
-        levels_[0].fd = rootFd;
-        ReadFolder(rootFd, levels_[0].pending);
-        while (Step()) {
-        }
+    // Handles still open (when the walk ended early by an exception) are
+    // closed.
+    ~Walker() {
         for (Level& level : levels_) {
             if (level.fd >= 0)
                 close(level.fd);
+        }
+    }
+
+    // The total beneath the folder open as `rootFd`, whose status is `root`.
+    // Takes the handle over. Run once per Walker.
+    std::uint64_t Run(int rootFd, const struct stat& root) {
+        levels_.emplace_back();
+        levels_[0].fd = rootFd;
+        levels_[0].dev = root.st_dev;
+        folderDev_ = root.st_dev;
+        ReadFolder(rootFd, levels_[0].pending);
+        while (Step()) {
         }
         if (observer_)
             observer_->Progress(files_, total_);
@@ -126,7 +269,9 @@ private:
         // next one starts at `next`.
         std::string pending;
         std::size_t next = 0;
-        // Identity, noted when the handle is closed while names are pending.
+        // Identity: the device is known from the start (see ReadSubFolder);
+        // device and inode are noted when the handle is closed while names
+        // are pending.
         dev_t dev = 0;
         ino_t ino = 0;
         bool identified = false;
@@ -159,14 +304,15 @@ private:
             return true;  // gone, no longer a folder, or not ours to read: skipped
 
         Level& child = levels_[depth_ + 1];
+        child.fd = fd;  // closed by the destructor should reading throw
         child.pending.clear();
         child.next = 0;
-        ReadFolder(fd, child.pending);
+        ReadSubFolder(top.dev, child);
         if (!child.HasPending()) {
             close(fd);
+            child.fd = -1;
             return true;
         }
-        child.fd = fd;
         child.name.assign(name, length);
         child.identified = false;
         if (!top.HasPending() && depth_ > 0) {
@@ -348,9 +494,34 @@ private:
         levels_[depth].fd = -1;
     }
 
-    // Reads every entry of the open folder `fd`: adds the size of each file
-    // to the total and appends the name of each sub-folder to `pending`. When
-    // reading fails part way, what was read so far stands.
+    // Reads the sub-folder just opened as `child.fd`, whose parent lies on
+    // `parentDev`, as ReadFolder does, and notes its device in `child.dev`.
+    // One on a kernel interface file system adds nothing and leaves nothing
+    // to visit. A regular file of the folder on its parent's device shows
+    // that the folder is there too (only a file bound onto it by hand from
+    // the parent's file system could say otherwise), so most folders cost no
+    // call of their own; the others are looked at with fstat.
+    void ReadSubFolder(dev_t parentDev, Level& child) {
+        const std::uint64_t before = total_;
+        const std::uint64_t filesBefore = files_;
+        folderDev_ = parentDev;
+        fileOnFolderDevice_ = false;
+        ReadFolder(child.fd, child.pending);
+        child.dev = parentDev;
+        struct stat st;
+        if (fileOnFolderDevice_ || fstat(child.fd, &st) != 0 || st.st_dev == parentDev)
+            return;
+        child.dev = st.st_dev;
+        if (devices_.IsKernel(st.st_dev, child.fd)) {
+            total_ = before;
+            files_ = filesBefore;
+            child.pending.clear();
+        }
+    }
+
+    // Reads every entry of the open folder `fd` (on folderDev_): adds the
+    // size of each file to the total and appends the name of each sub-folder
+    // to `pending`. When reading fails part way, what was read so far stands.
     void ReadFolder(int fd, std::string& pending) {
         for (;;) {
             const long bytes = batch_.Read(fd);
@@ -385,23 +556,24 @@ private:
         struct stat st;
         if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             return;
-        if (S_ISREG(st.st_mode))
-            Count(st);
-        else if (S_ISDIR(st.st_mode))
+        if (S_ISDIR(st.st_mode)) {
             pending.append(name, std::strlen(name) + 1);
-        else if (S_ISLNK(st.st_mode))
-            CountTarget(fd, name);
+            return;
+        }
+        if (S_ISREG(st.st_mode) && st.st_dev == folderDev_)
+            fileOnFolderDevice_ = true;
+        if (const auto size = SizeAsItIs(devices_, fd, folderDev_, name, st))
+            Count(*size);
     }
 
     // A symbolic link: its target's size when the target is a regular file.
     void CountTarget(int fd, const char* name) {
-        struct stat st;
-        if (fstatat(fd, name, &st, 0) == 0 && S_ISREG(st.st_mode))
-            Count(st);
+        if (const auto size = FollowedSize(devices_, fd, folderDev_, name))
+            Count(*size);
     }
 
-    void Count(const struct stat& st) {
-        total_ += static_cast<std::uint64_t>(st.st_size);
+    void Count(std::uint64_t size) {
+        total_ += size;
         ++files_;
     }
 
@@ -425,6 +597,12 @@ private:
     std::size_t openCount_ = 1;
     // An open failed for want of handles (EMFILE, ENFILE) since last cleared.
     bool starved_ = false;
+    // The device of the folder being read (for a sub-folder, its parent's
+    // until ReadSubFolder knows better), and whether a regular file read so
+    // far lies on it.
+    dev_t folderDev_ = 0;
+    bool fileOnFolderDevice_ = false;
+    Devices devices_;
     std::uint64_t total_ = 0;
     // Files whose sizes are in total_.
     std::uint64_t files_ = 0;
@@ -435,11 +613,56 @@ private:
 
 }  // namespace
 
-bool ListFolder(const std::string& path, std::vector<Entry>& entries) {
+Folder::Folder(int fd) : fd_(fd) {
+    if (fd_ < 0)
+        return;
+    struct stat st;
+    if (fstat(fd_, &st) != 0) {
+        close(fd_);
+        fd_ = -1;
+        return;
+    }
+    id_.device = st.st_dev;
+    id_.inode = st.st_ino;
+    kernel_ = HandleOnKernelFileSystem(fd_);
+}
+
+Folder::~Folder() {
+    if (fd_ >= 0)
+        close(fd_);
+}
+
+Folder::Folder(Folder&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), id_(other.id_), kernel_(other.kernel_) {}
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        id_ = other.id_;
+        kernel_ = other.kernel_;
+    }
+    return *this;
+}
+
+Folder Folder::Open(const std::string& path) {
+    return Folder(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+Folder Folder::OpenListed(const std::string& path, const FolderId& id) {
+    Folder folder(open(path.c_str(), kSubFolderFlags));
+    if (folder.IsOpen() && folder.Id() != id)
+        return Folder();
+    return folder;
+}
+
+bool ListFolder(const Folder& folder, std::vector<Entry>& entries) {
     entries.clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    if (!folder.IsOpen())
         return false;
+    const int fd = folder.Handle();
+    lseek(fd, 0, SEEK_SET);
     Batch batch;
     for (;;) {
         const long bytes = batch.Read(fd);
@@ -459,18 +682,37 @@ bool ListFolder(const std::string& path, std::vector<Entry>& entries) {
             entries.push_back(std::move(entry));
         });
     }
-    close(fd);
     return true;
 }
 
+bool ListFolder(const std::string& path, std::vector<Entry>& entries) {
+    return ListFolder(Folder::Open(path), entries);
+}
+
 std::optional<std::uint64_t> FileSize(const std::string& path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    // O_PATH opens nothing for reading, so a FIFO or a device cannot block.
+    const int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    return static_cast<std::uint64_t>(st.st_size);
+    std::optional<std::uint64_t> size;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        size = HandleOnKernelFileSystem(fd) ? 0 : static_cast<std::uint64_t>(st.st_size);
+    close(fd);
+    return size;
+}
+
+std::optional<std::uint64_t> FileSizeAt(const Folder& folder, const std::string& name) {
+    if (!folder.IsOpen())
+        return std::nullopt;
+    if (folder.OnKernelFileSystem())
+        return 0;
+    Devices devices;
+    return FollowedSize(devices, folder.Handle(), folder.Id().device, name.c_str());
 }
 
 std::optional<std::uint64_t> FolderTotal(const std::string& path, WalkObserver* observer) {
+    Walker walker(observer);
     const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         // Only when the open fails does it matter why: a folder that cannot be
@@ -480,8 +722,52 @@ std::optional<std::uint64_t> FolderTotal(const std::string& path, WalkObserver* 
             return 0;
         return std::nullopt;
     }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || HandleOnKernelFileSystem(fd)) {
+        close(fd);
+        return 0;
+    }
+    return walker.Run(fd, st);
+}
+
+std::optional<std::uint64_t> FolderTotalAt(const Folder& folder, const std::string& name,
+                                           std::optional<FolderId>* walked,
+                                           WalkObserver* observer) {
+    if (walked != nullptr)
+        walked->reset();
+    if (!folder.IsOpen())
+        return std::nullopt;
+    const int at = folder.Handle();
+    const dev_t dev = static_cast<dev_t>(folder.Id().device);
     Walker walker(observer);
-    return walker.Run(fd);
+    struct stat st;
+    const int fd = openat(at, name.c_str(), kSubFolderFlags);
+    if (fd < 0) {
+        // No longer a folder (a link, a file, gone), or a folder this process
+        // may not read: taken as it is now.
+        if (fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return std::nullopt;
+        if (S_ISDIR(st.st_mode)) {
+            if (walked != nullptr)
+                *walked = FolderId{st.st_dev, st.st_ino};
+            return 0;
+        }
+        if (folder.OnKernelFileSystem())
+            return 0;
+        Devices devices;
+        return SizeAsItIs(devices, at, dev, name.c_str(), st);
+    }
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        return std::nullopt;
+    }
+    if (walked != nullptr)
+        *walked = FolderId{st.st_dev, st.st_ino};
+    if (folder.OnKernelFileSystem() || (st.st_dev != dev && HandleOnKernelFileSystem(fd))) {
+        close(fd);
+        return 0;
+    }
+    return walker.Run(fd, st);
 }
 
 }  // namespace disk

@@ -2,6 +2,20 @@
 //
 // Paths and names are raw bytes as the kernel has them (Linux file names need
 // not be valid UTF-8); nothing here depends on the locale. Nothing here writes.
+//
+// What this never does, whatever the tree holds or however it changes while
+// it is read:
+// - follow a symbolic link into a folder. Only a path a caller hands over
+//   may be, or pass through, a link (that is how the user named the folder;
+//   Folder::OpenListed refuses a link as its last component). Every entry
+//   below it is reached by name relative to an open folder handle, and an
+//   entry that has become a link since it was listed counts as the link it
+//   now is (a link to a regular file counts its target's size);
+// - count a kernel interface file system (procfs, sysfs, cgroup, debugfs,
+//   tracefs and the like; the list is in disk.cpp): such a folder totals 0 and
+//   is not walked, a file on one (also as a link's target) counts 0, and every
+//   entry of a folder on one counts 0. Memory-backed storage (tmpfs, ramfs,
+//   hugetlbfs), FUSE and network file systems count like disks.
 #pragma once
 
 #include <cstdint>
@@ -21,16 +35,74 @@ struct Entry {
     bool hidden = false;
 };
 
-// Lists the immediate entries of the folder at `path` (never "." or "..") in
-// the file system's own order. The path itself may be reached through a
-// symbolic link. Returns false, with `entries` empty, when the folder cannot be
-// opened. When reading fails part way, the entries read so far are kept and
-// the result is still true.
+// Which folder a handle or an entry is, whatever path leads to it: its device
+// and inode numbers.
+struct FolderId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+
+    bool operator==(const FolderId& other) const {
+        return device == other.device && inode == other.inode;
+    }
+    bool operator!=(const FolderId& other) const { return !(*this == other); }
+};
+
+// An open handle on one folder, for listing it and sizing its entries by name
+// relative to it, so that each entry is looked up in the very folder that was
+// listed. Owns the handle and closes it when destroyed; move-only. A default
+// constructed Folder is not open.
+class Folder {
+public:
+    Folder() = default;
+    ~Folder();
+    Folder(Folder&& other) noexcept;
+    Folder& operator=(Folder&& other) noexcept;
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    // The folder at `path`, which may be, or pass through, a symbolic link.
+    // Not open when `path` is not a folder or cannot be opened.
+    static Folder Open(const std::string& path);
+
+    // The folder at `path` only when it is still the folder `id`: a link as
+    // the last component of `path` is not followed (earlier components may be
+    // links), and the folder opened must have the device and inode of `id`.
+    // Not open otherwise. `path` should not end in "/", which would make the
+    // last component follow a link.
+    static Folder OpenListed(const std::string& path, const FolderId& id);
+
+    bool IsOpen() const { return fd_ >= 0; }
+    // The handle, still owned by this Folder; -1 when not open.
+    int Handle() const { return fd_; }
+    // Device and inode of the open folder.
+    const FolderId& Id() const { return id_; }
+    // The folder lies on a kernel interface file system.
+    bool OnKernelFileSystem() const { return kernel_; }
+
+private:
+    // Takes over `fd` (a folder handle, or -1); stays not open when the
+    // folder's status cannot be read.
+    explicit Folder(int fd);
+
+    int fd_ = -1;
+    FolderId id_;
+    bool kernel_ = false;
+};
+
+// Lists the immediate entries of the open `folder` (never "." or "..") in the
+// file system's own order, from its first entry whatever was read from the
+// handle before. Returns false, with `entries` empty, when `folder` is not
+// open. When reading fails part way, the entries read so far are kept and the
+// result is still true.
+bool ListFolder(const Folder& folder, std::vector<Entry>& entries);
+
+// The same for the folder at `path`, opened with Folder::Open.
 bool ListFolder(const std::string& path, std::vector<Entry>& entries);
 
 // The size of the regular file that `path` names, after following symbolic
-// links; nothing for a folder, a device, a FIFO, a socket, a dangling link or
-// a path whose status cannot be read.
+// links; 0 for one on a kernel interface file system; nothing for a folder, a
+// device, a FIFO, a socket, a dangling link or a path whose status cannot be
+// read.
 std::optional<std::uint64_t> FileSize(const std::string& path);
 
 // Told how far a folder walk has got, from inside the walk.
@@ -40,7 +112,9 @@ public:
     // The files counted and the bytes they total so far. Called after every
     // kWalkReportEntries entries the walk has met (files, folders and
     // anything else) and once more when the walk ends, with its final counts;
-    // the counts never go down. Runs on the walking thread, inside the walk.
+    // the counts never go down, but where the walk finds that a folder it has
+    // read lies on a kernel interface file system and drops what that folder
+    // added. Runs on the walking thread, inside the walk.
     virtual void Progress(std::uint64_t files, std::uint64_t bytes) = 0;
 };
 
@@ -49,21 +123,51 @@ public:
 // call per this many entries, far below the system calls they need.
 constexpr unsigned kWalkReportEntries = 64;
 
+// The same for the entry `name` of the open `folder`, looked up relative to
+// its handle (a link as `name` is followed: it counts its target); 0 for every
+// entry of a folder on a kernel interface file system; nothing when `folder`
+// is not open.
+std::optional<std::uint64_t> FileSizeAt(const Folder& folder, const std::string& name);
+
 // The total size of every file beneath the folder at `path`, at every depth,
 // hidden entries included. Each file counts with its FileSize (a link to a
 // regular file counts its target); a symbolic link is never walked into; a
 // folder that cannot be read contributes nothing and the walk goes on; a file
-// counts each time it is met. Nothing when `path` (after following links) is
-// not a folder; an empty folder totals 0.
+// counts each time it is met; a folder on a kernel interface file system
+// (`path` itself or any folder beneath it) totals 0 and is not walked (where
+// the walk crosses into one, the entries of that first folder may be read,
+// and are then dropped). Nothing when `path` (after following links) is not a
+// folder; an empty folder totals 0.
 //
-// The walk opens nothing but folders, recurses on an explicit stack, reaches
-// every entry relative to an open folder handle (so paths longer than PATH_MAX
-// are fine) and keeps the number of open handles bounded.
+// The walk opens nothing but folders (and, for a file on another device than
+// its folder, the file itself with O_PATH, once per device, to learn its file
+// system), recurses on an explicit stack, reaches every entry relative to an
+// open folder handle (so paths longer than PATH_MAX are fine) and keeps the
+// number of open handles bounded.
 //
 // With an `observer` (not owned; null for none) the walk reports its
 // progress to it as it goes (see WalkObserver); a file counts once for each
 // time it adds its size. A path that does not open is never reported.
 std::optional<std::uint64_t> FolderTotal(const std::string& path,
                                          WalkObserver* observer = nullptr);
+
+// The total of the entry `name` of the open `folder`, which was listed as a
+// sub-folder, taken as whatever the entry is when its walk starts: a folder
+// is opened relative to `folder`'s handle without following a link and walked
+// as FolderTotal walks (0 when it cannot be read, 0 unwalked when `folder` or
+// the entry lies on a kernel interface file system); an entry that is no
+// longer a folder counts as the walk counts such an entry (a regular file its
+// size, a link to a regular file its target's size, anything else nothing).
+// Nothing when it is gone or `folder` is not open.
+//
+// `walked`, when given, receives the device and inode of the folder that the
+// entry was when it was sized (also one that could not be read), and is reset
+// when the entry was no longer a folder; Folder::OpenListed checks it later.
+//
+// `observer` as for FolderTotal: told the walk's progress when the entry is
+// walked as a folder.
+std::optional<std::uint64_t> FolderTotalAt(const Folder& folder, const std::string& name,
+                                           std::optional<FolderId>* walked = nullptr,
+                                           WalkObserver* observer = nullptr);
 
 }  // namespace disk

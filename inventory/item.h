@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include <wx/dynarray.h>
 #include <wx/hashmap.h>
 #include <wx/string.h>
+
+#include "disk.h"
 
 // One file or folder that appeared in a listing. Plain record: created with new
 // by the folder scan, deleted by MainWindow::ClearContent or the window's
@@ -27,6 +30,10 @@ struct Item {
     long parent = 0;
     // Set once this folder's own entries have been read into the inventory.
     bool scanned = false;
+    // For a listed sub-folder: the device and inode of the folder that was
+    // sized for its row. Entering it opens that folder and no other; unset
+    // when the entry was no longer a folder when it was sized.
+    std::optional<disk::FolderId> folderId;
 };
 
 // Item index -> Item. operator[] inserts a null entry for an absent key.

@@ -101,8 +101,17 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
     pacing::ScanPacer pacer;
     Apply(*this, pacer.ScanStarted());
 
+    // The folder is listed and its entries sized through one handle, so each
+    // entry is looked up in the folder that was listed. A Start scan opens the
+    // path as the user named it, links and all; a drill-down opens only the
+    // folder its parent's listing sized, never what a link there leads to.
+    disk::Folder listed;
+    if (parentIndex == folderIndex)
+        listed = disk::Folder::Open(filenames::ToBytes(openPath));
+    else if (folder->folderId)
+        listed = disk::Folder::OpenListed(filenames::ToBytes(folderPath), *folder->folderId);
     std::vector<disk::Entry> entries;
-    if (!disk::ListFolder(filenames::ToBytes(openPath), entries)) {
+    if (!disk::ListFolder(listed, entries)) {
         wxMessageBox(_("Unable to opet directory ") + path, _("Message"), wxOK | wxCENTRE);
         return -1;
     }
@@ -115,14 +124,13 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
         item->parent = result;
         item->name = filenames::FromBytes(entry.name);
         item->path = folderPath + separator + item->name;
-        const std::string bytes = filenames::ToBytes(item->path);
         std::optional<std::uint64_t> size;
         if (isFolder) {
             WalkProgress progress(*this, pacer, item->name);
             pacer.WalkStarted();
-            size = disk::FolderTotal(bytes, &progress);
+            size = disk::FolderTotalAt(listed, entry.name, &item->folderId, &progress);
         } else {
-            size = disk::FileSize(bytes);
+            size = disk::FileSizeAt(listed, entry.name);
         }
         item->size = size.value_or(0);
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -555,6 +556,167 @@ TEST_F(ScanTest, DrillDownIntoAFolderThatVanished) {
     EXPECT_TRUE(At(gone)->children.IsEmpty());
     EXPECT_EQ(window->m_ItemCount, count);
     EXPECT_EQ(Summary(), before);
+}
+
+// Sub-folders swapped for links after the listing read them and before their
+// totals are taken (the moment the first sub-folder's row is inserted): each
+// stays a folder row, counted as what it now is, and is never walked into; a
+// swapped one cannot be entered.
+TEST_F(ScanTest, SubFolderSwappedForALinkWhileTheScanRuns) {
+    fixture::TempTree outside;
+    outside.MakeFile("bigdir/big", 5 * kGiB);
+    outside.MakeFile("bigfile", 3 * kGiB);
+    fixture::TempTree tree;
+    for (const char* name : {"s0", "s1", "s2", "s3"}) tree.MakeFile(std::string(name) + "/f", 1);
+    tree.MakeFile("file", 10);
+    const std::vector<wxString> order = OsListing(tree.Root(), false);
+    ASSERT_EQ(order.size(), 5u);
+    // Listed after the first, so sized after the swap.
+    const std::string toFolder = filenames::ToBytes(order[1]);
+    const std::string toFile = filenames::ToBytes(order[2]);
+    const std::string toProc = filenames::ToBytes(order[3]);
+
+    bool swapped = false;
+    auto swap = [&](wxListEvent& event) {
+        event.Skip();
+        if (swapped) return;
+        swapped = true;
+        for (const std::string& name : {toFolder, toFile, toProc}) tree.Remove(name);
+        tree.MakeSymlink(toFolder, outside.Path("bigdir"));
+        tree.MakeSymlink(toFile, outside.Path("bigfile"));
+        tree.MakeSymlink(toProc, "/proc");
+    };
+    window->m_ListCtrl->Bind(wxEVT_LIST_INSERT_ITEM, swap);
+    EXPECT_EQ(Start(WxPath(tree)), 0);
+    window->m_ListCtrl->Unbind(wxEVT_LIST_INSERT_ITEM, swap);
+    ASSERT_TRUE(swapped) << "no row was inserted";
+
+    const std::vector<Row> rows = Listed();
+    ASSERT_EQ(Names(rows), order);
+    const std::map<wxString, std::uint64_t> sizes = {
+        {order[0], 1}, {order[1], 0}, {order[2], 3 * kGiB}, {order[3], 0}, {"file", 10}};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(Utf8(rows[i].name));
+        EXPECT_EQ(rows[i].image, 0);
+        EXPECT_TRUE(At(rows[i].data)->isFolder);
+        EXPECT_EQ(At(rows[i].data)->size, sizes.at(rows[i].name));
+    }
+    EXPECT_EQ(At(0)->size, 1 + 3 * kGiB + 10);
+
+    for (size_t i = 1; i < 4; ++i) {
+        const long index = rows[i].data;
+        SCOPED_TRACE(Utf8(rows[i].name));
+        RecordedBox box;
+        int result = 0;
+        wxTEST_DIALOG(result = window->GetContent(At(index)->path, At(index)->parent, index),
+                      ExpectBox(box));
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(box.message, "Unable to opet directory " + At(index)->path);
+        EXPECT_EQ(Names(Listed()), std::vector<wxString>{".."});
+        EXPECT_FALSE(At(index)->scanned);
+    }
+    EXPECT_EQ(Enter(rows[0].data), rows[0].data);
+    EXPECT_EQ(Names(Listed(), 1), std::vector<wxString>{"f"});
+}
+
+// Entering a listed sub-folder opens the very folder that was listed and
+// sized: one swapped since for a link (even a link to that same folder) or
+// for another folder of the same name is refused like a folder that cannot be
+// opened. The same folder under a changed path above it is entered; so is one
+// below a starting path that is itself a link.
+TEST_F(ScanTest, DrillDownOnlyIntoTheFolderThatWasListed) {
+    struct Case {
+        const char* what;
+        std::function<void(fixture::TempTree&)> change;
+        bool enters;
+    };
+    const Case cases[] = {
+        {"unchanged", [](fixture::TempTree&) {}, true},
+        {"renamed away and back",
+         [](fixture::TempTree& t) {
+             t.Rename("root/sub", "root/away");
+             t.Rename("root/away", "root/sub");
+         },
+         true},
+        {"swapped for a link to a folder outside",
+         [](fixture::TempTree& t) {
+             t.Remove("root/sub");
+             t.MakeSymlink("root/sub", t.Path("outside"));
+         },
+         false},
+        {"swapped for a link to itself",
+         [](fixture::TempTree& t) {
+             t.Rename("root/sub", "root/real");
+             t.MakeSymlink("root/sub", "real");
+         },
+         false},
+        {"swapped for another folder of the same name",
+         [](fixture::TempTree& t) {
+             t.Rename("root/sub", "elsewhere");
+             t.MakeFile("root/sub/own", 3);
+         },
+         false},
+    };
+    for (const char* start : {"root", "via"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(start) + ": " + c.what);
+            fixture::TempTree tree;
+            tree.MakeFile("root/sub/inner", 70);
+            tree.MakeFile("outside/secret", 5 * kGiB);
+            tree.MakeSymlink("via", "root");
+            EXPECT_EQ(Start(WxPath(tree, start)), 0);
+            const long sub = IndexOf("sub");
+            ASSERT_GT(sub, 0);
+            ASSERT_EQ(At(sub)->size, 70u);
+            c.change(tree);
+
+            if (c.enters) {
+                EXPECT_EQ(Enter(sub), sub);
+                EXPECT_EQ(Names(Listed(), 1), std::vector<wxString>{"inner"});
+                EXPECT_EQ(At(sub)->size, 70u);
+                EXPECT_TRUE(At(sub)->scanned);
+            } else {
+                RecordedBox box;
+                int result = 0;
+                wxTEST_DIALOG(result = window->GetContent(At(sub)->path, At(sub)->parent, sub),
+                              ExpectBox(box));
+                EXPECT_EQ(result, -1);
+                EXPECT_EQ(box.message, "Unable to opet directory " + WxPath(tree, start) + "/sub");
+                EXPECT_EQ(Names(Listed()), std::vector<wxString>{".."});
+                EXPECT_EQ(At(sub)->size, 0u);
+                EXPECT_FALSE(At(sub)->scanned);
+            }
+        }
+    }
+}
+
+// Kernel interface file systems hold no disk space: a scan started inside one
+// lists its entries, each with 0, and so does a folder entered there.
+TEST_F(ScanTest, KernelFileSystemsListEveryEntryWithZero) {
+    for (const char* start : {"/proc", "/sys"}) {
+        SCOPED_TRACE(start);
+        EXPECT_EQ(Start(start), 0);
+        const std::vector<Row> rows = Listed();
+        ASSERT_FALSE(rows.empty());
+        for (const Row& row : rows) {
+            SCOPED_TRACE(Utf8(row.name));
+            EXPECT_EQ(At(row.data)->size, 0u);
+            EXPECT_EQ(row.size, At(row.data)->isFolder ? "0.00 MB" : "   0 B");
+        }
+        EXPECT_EQ(At(0)->size, 0u);
+        EXPECT_TRUE(Summary().EndsWith(" items,    0 B total")) << Utf8(Summary());
+    }
+
+    EXPECT_EQ(Start("/proc"), 0);
+    const long sys = IndexOf("sys");
+    ASSERT_GT(sys, 0);
+    EXPECT_EQ(Enter(sys), sys);
+    const std::vector<Row> inside = Listed();
+    ASSERT_GT(inside.size(), 1u);
+    for (size_t i = 1; i < inside.size(); ++i)
+        EXPECT_EQ(At(inside[i].data)->size, 0u) << Utf8(inside[i].name);
+    EXPECT_EQ(Summary(), "/proc/sys: " + wxString::Format("%d", static_cast<int>(inside.size() - 1)) +
+                             " items,    0 B total");
 }
 
 // The sizes the toolkit's own functions could not tell from "no size", and
