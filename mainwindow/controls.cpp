@@ -11,6 +11,7 @@
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include "mainwindow.h"
 #include "sizes.h"
@@ -53,6 +54,12 @@ void MainWindow::CreateControls() {
     m_DirPicker = new wxDirPickerCtrl(this, ID_DIRPICKERCTRL, wxEmptyString, wxEmptyString,
                                       wxDefaultPosition, wxSize(420, -1),
                                       wxDIRP_USE_TEXTCTRL | wxDIRP_DIR_MUST_EXIST);
+    // The toolkit caps the picker's text field at 512 characters (its
+    // wxFileDirPickerCtrlBase::CreateBase calls SetMaxLength(512)), and GTK
+    // then refuses every insertion that would pass the cap: a longer path set
+    // by a drill-down or pasted leaves the field empty, a typed one is cut
+    // short. A path may be up to 4,095 bytes long; 0 lifts the cap.
+    m_DirPicker->GetTextCtrl()->SetMaxLength(0);
     const bool toolTips = ShowToolTips();
     if (toolTips) m_DirPicker->SetToolTip(_("Select starting folder to calculate size"));
     pickerRow->Add(m_DirPicker, 1, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);

@@ -33,10 +33,11 @@ void MainWindow::ClearContent() {
 int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIndex) {
     ResetList();
 
-    // Single separators, no trailing one; "/" for the file-system root.
+    // Single separators, no trailing one; "/" for the file-system root. The
+    // folder is opened by this path too: with a trailing separator a path of
+    // 4,095 bytes, the longest the system takes, would be one byte too long.
     const wxFileName dirName = wxFileName::DirName(path);
     const wxString folderPath = dirName.GetPath(wxPATH_GET_VOLUME);
-    const wxString openPath = dirName.GetFullPath();
 
     Item* folder = nullptr;
     long result = 0;
@@ -60,7 +61,7 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
     }
 
     std::vector<disk::Entry> entries;
-    if (!disk::ListFolder(filenames::ToBytes(openPath), entries)) {
+    if (!disk::ListFolder(filenames::ToBytes(folderPath), entries)) {
         wxMessageBox(_("Unable to opet directory ") + path, _("Message"), wxOK | wxCENTRE);
         return -1;
     }

@@ -1,6 +1,8 @@
 # GUI tests of the folder scan and of the commands and navigation handlers.
 marrowby_gui_test(scan_test scan_test.cpp fixture_tree.cpp)
 marrowby_gui_test(navigation_test navigation_test.cpp fixture_tree.cpp)
+# The folder picker: long paths through its field and the Browse dialog.
+marrowby_gui_test(picker_test picker_test.cpp fixture_tree.cpp)
 
 # Root reads every folder whatever its permission bits, so the scan of
 # unreadable folders runs once more as the unprivileged user 65534 (when the
