@@ -90,6 +90,9 @@ void MainWindow::CreateControls() {
     // Cell (1, 0): the list, which takes all spare room.
     m_ListCtrl = new wxListCtrl(this, ID_LISTCTRL, wxDefaultPosition, wxSize(480, 340),
                                 wxLC_REPORT | wxNO_BORDER);
+    // A size event stays with its window, so the list's own resizing is
+    // bound here rather than in the window's event table.
+    m_ListCtrl->Bind(wxEVT_SIZE, &MainWindow::OnListctrlSize, this);
     grid->Add(m_ListCtrl, 1, wxEXPAND | wxTOP | wxLEFT, 5);
 
     // Cell (1, 1): the legend panel.
