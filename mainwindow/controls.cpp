@@ -60,6 +60,12 @@ void MainWindow::CreateControls() {
     // by a drill-down or pasted leaves the field empty, a typed one is cut
     // short. A path may be up to 4,095 bytes long; 0 lifts the cap.
     m_DirPicker->GetTextCtrl()->SetMaxLength(0);
+    // Browse opens FolderDialog rather than GTK's file chooser, which writes
+    // into the home folder (folderdialog.cpp says what and why). Of the
+    // handlers bound to one window the last bound runs first: this one comes
+    // before the picker button's own and does not pass the click on.
+    m_DirPicker->GetPickerCtrl()->Bind(wxEVT_BUTTON, &MainWindow::OnDirpickerctrlBrowseClick,
+                                       this);
     const bool toolTips = ShowToolTips();
     if (toolTips) m_DirPicker->SetToolTip(_("Select starting folder to calculate size"));
     pickerRow->Add(m_DirPicker, 1, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);

@@ -107,4 +107,7 @@ private:
     void OnListctrlSize(wxSizeEvent& event);
     // Column 0's width as FitColumns measured it, before any narrowing.
     int m_NameColumnWidth = 0;
+    // The picker's Browse button: FolderDialog on the picker's path; a folder
+    // chosen there becomes the picker's path.
+    void OnDirpickerctrlBrowseClick(wxCommandEvent& event);
 };

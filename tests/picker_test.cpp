@@ -1,7 +1,10 @@
 // The folder picker on the real window: paths far longer than the toolkit
 // lets its text field hold by default, entered every way the field receives
 // them (set from code, pasted and typed with real X input, set by a
-// drill-down), and Start scanning exactly the path the field shows.
+// drill-down, chosen in the Browse dialog), and Start scanning exactly the
+// path the field shows; the Browse dialog opening on the picker's folder and
+// handing back the folder chosen in it. (That the dialog writes nothing, and
+// takes real clicks, is the end-to-end test e2e_empty_home.)
 #include <chrono>
 #include <functional>
 #include <string>
@@ -11,6 +14,7 @@
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/dirctrl.h>
 #include <wx/filepicker.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
@@ -18,6 +22,7 @@
 #include <wx/uiaction.h>
 
 #include "filenames.h"
+#include "folderdialog.h"
 #include "fixture_tree.h"
 #include "list_rows.h"
 #include "modal_hook.h"
@@ -59,6 +64,30 @@ std::string MakeDeepFolder(fixture::TempTree& tree, std::size_t bytes, bool with
     if (withFile) tree.MakeFile(rel + "/f", kLeafFileBytes);
     return rel;
 }
+
+// Answers the Browse dialog: records the folder it opened on, selects
+// `choose` in its folder tree (unless empty) and closes it with `answer`.
+class AnswerFolderDialog : public wxExpectModalBase<FolderDialog, AnswerFolderDialog> {
+public:
+    AnswerFolderDialog(std::string& openedOn, std::string choose, int answer)
+        : m_openedOn(&openedOn), m_choose(std::move(choose)), m_answer(answer) {}
+
+protected:
+    int OnInvoked(FolderDialog* dialog) const override {
+        *m_openedOn = Utf8(dialog->GetPath());
+        if (!m_choose.empty()) {
+            for (wxWindow* child : dialog->GetChildren())
+                if (auto* tree = wxDynamicCast(child, wxGenericDirCtrl))
+                    tree->SetPath(filenames::FromBytes(m_choose));
+        }
+        return m_answer;
+    }
+
+private:
+    std::string* m_openedOn;
+    std::string m_choose;
+    int m_answer;
+};
 
 class PickerTest : public WindowTest {
 protected:
@@ -202,6 +231,46 @@ TEST_F(PickerTest, DrillDownToALongPathKeepsItForStart) {
 
         ClickStart();
         ExpectScanOf(path);
+    }
+}
+
+// Browse opens the dialog on the picker's folder, also a hidden one or one
+// of 4,000 bytes; the folder chosen there becomes the picker's path, whole,
+// and is what Start scans; Cancel changes nothing.
+TEST_F(PickerTest, BrowseOpensOnThePickersFolderAndHandsBackTheChoice) {
+    fixture::TempTree tree;
+    const std::string deep = MakeDeepFolder(tree, 4000);
+    const std::string deepParent = tree.Path(deep.substr(0, deep.rfind('/')));
+    tree.MakeFolder(".hidden/inner");
+    tree.MakeFolder("plain");
+
+    struct Case {
+        const char* what;
+        std::string start;
+        std::string choose;  // empty: keep what the dialog opened on
+        int answer;
+        std::string expected;  // the picker's path afterwards
+        bool expectedHoldsFile;
+    };
+    const Case cases[] = {
+        {"a 4,000-byte folder chosen", deepParent, tree.Path(deep), wxID_OK, tree.Path(deep),
+         true},
+        {"opened inside a hidden folder, taken as it is", tree.Path(".hidden/inner"), "",
+         wxID_OK, tree.Path(".hidden/inner"), false},
+        {"cancelled", tree.Path("plain"), tree.Root(), wxID_CANCEL, tree.Path("plain"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->m_DirPicker->SetPath(filenames::FromBytes(c.start));
+        Pump(30);
+        std::string openedOn;
+        wxTEST_DIALOG(ClickOn(window->m_DirPicker->GetPickerCtrl()); Pump(100),
+                      AnswerFolderDialog(openedOn, c.choose, c.answer));
+        EXPECT_EQ(openedOn, c.start);
+        EXPECT_EQ(PickerPath(), c.expected);
+        EXPECT_EQ(FieldText(), c.expected);
+        ClickStart();
+        ExpectScanOf(c.expected, c.expectedHoldsFile);
     }
 }
 
