@@ -11,8 +11,8 @@
 //   chosen folder being recorded, but that same write then empties the list:
 //   it would wipe every other program's recent files.
 // - Its GtkPlacesView creates ~/.config/gtk-3.0 to watch a "servers" file.
-// - Its sidebar asks for the session bus, and GLib, with no XDG_RUNTIME_DIR,
-//   creates ~/.cache to look for the bus there.
+// - Building its places sidebar asks for the session bus, and GLib, with no
+//   XDG_RUNTIME_DIR set, creates ~/.cache to look for the bus there.
 // - It keeps its settings (sort column, sizes, ...) in GSettings; the dconf
 //   back end creates ~/.cache/dconf/user and commits them through dconf's
 //   service. GSETTINGS_BACKEND=memory would keep those in memory, but chosen
