@@ -1,10 +1,12 @@
 // Start, Quit and moving through the listed folders.
+#include <wx/checkbox.h>
 #include <wx/cursor.h>
 #include <wx/filepicker.h>
 #include <wx/intl.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 
+#include "folderdialog.h"
 #include "mainwindow.h"
 
 void MainWindow::OnButtonClick(wxCommandEvent& /*event*/) {
@@ -32,6 +34,18 @@ void MainWindow::OnListctrlItemActivated(wxListEvent& event) {
     wxMessageBox(wxString::Format(_("File: %s\r\nSize: %llu bytes"), item->path,
                                   static_cast<unsigned long long>(item->size)),
                  _("File Details"), wxOK | wxICON_INFORMATION);
+}
+
+void MainWindow::OnDirpickerctrlBrowseClick(wxCommandEvent& /*event*/) {
+    FolderDialog dialog(this, m_DirPicker->GetPath(), m_HiddenCheckBox->GetValue());
+    if (dialog.ShowModal() != wxID_OK) return;
+    const wxString chosen = dialog.GetPath();
+    if (chosen.empty()) return;
+    m_DirPicker->SetPath(chosen);
+    // As the picker's own button does, tell the picker's listeners.
+    wxFileDirPickerEvent changed(wxEVT_DIRPICKER_CHANGED, m_DirPicker, m_DirPicker->GetId(),
+                                 chosen);
+    m_DirPicker->GetEventHandler()->ProcessEvent(changed);
 }
 
 void MainWindow::OnButtonQuitClick(wxCommandEvent& /*event*/) { EndModal(ID_BUTTON_QUIT); }

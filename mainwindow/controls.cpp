@@ -11,6 +11,7 @@
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include "mainwindow.h"
 #include "sizes.h"
@@ -53,6 +54,18 @@ void MainWindow::CreateControls() {
     m_DirPicker = new wxDirPickerCtrl(this, ID_DIRPICKERCTRL, wxEmptyString, wxEmptyString,
                                       wxDefaultPosition, wxSize(420, -1),
                                       wxDIRP_USE_TEXTCTRL | wxDIRP_DIR_MUST_EXIST);
+    // The toolkit caps the picker's text field at 512 characters (its
+    // wxFileDirPickerCtrlBase::CreateBase calls SetMaxLength(512)), and GTK
+    // then refuses every insertion that would pass the cap: a longer path set
+    // by a drill-down or pasted leaves the field empty, a typed one is cut
+    // short. A path may be up to 4,095 bytes long; 0 lifts the cap.
+    m_DirPicker->GetTextCtrl()->SetMaxLength(0);
+    // Browse opens FolderDialog rather than GTK's file chooser, which writes
+    // into the home folder (folderdialog.cpp says what and why). Of the
+    // handlers bound to one window the last bound runs first: this one comes
+    // before the picker button's own and does not pass the click on.
+    m_DirPicker->GetPickerCtrl()->Bind(wxEVT_BUTTON, &MainWindow::OnDirpickerctrlBrowseClick,
+                                       this);
     const bool toolTips = ShowToolTips();
     if (toolTips) m_DirPicker->SetToolTip(_("Select starting folder to calculate size"));
     pickerRow->Add(m_DirPicker, 1, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
@@ -83,6 +96,9 @@ void MainWindow::CreateControls() {
     // Cell (1, 0): the list, which takes all spare room.
     m_ListCtrl = new wxListCtrl(this, ID_LISTCTRL, wxDefaultPosition, wxSize(480, 340),
                                 wxLC_REPORT | wxNO_BORDER);
+    // A size event stays with its window, so the list's own resizing is
+    // bound here rather than in the window's event table.
+    m_ListCtrl->Bind(wxEVT_SIZE, &MainWindow::OnListctrlSize, this);
     grid->Add(m_ListCtrl, 1, wxEXPAND | wxTOP | wxLEFT, 5);
 
     // Cell (1, 1): the legend panel.

@@ -1,4 +1,6 @@
 // Rows of the list and the summary line.
+#include <algorithm>
+
 #include <wx/colour.h>
 #include <wx/intl.h>
 #include <wx/listctrl.h>
@@ -86,5 +88,22 @@ void MainWindow::DisplayList(long index) {
 
 void MainWindow::FitColumns() {
     m_ListCtrl->SetColumnWidth(0, wxLIST_AUTOSIZE);
+    m_NameColumnWidth = m_ListCtrl->GetColumnWidth(0);
     m_ListCtrl->SetColumnWidth(1, kSizeColumnWidth);
+    KeepSizesInView();
+}
+
+void MainWindow::KeepSizesInView() {
+    if (m_ListCtrl->GetColumnCount() < 2) return;  // between ResetList and the first rows
+    // The list's client width is what shows of its rows (a vertical scroll
+    // bar that takes room is outside it); the generic list draws a name too
+    // long for its column cut short with an ellipsis.
+    const int room = std::max(m_ListCtrl->GetClientSize().x - kSizeColumnWidth, 0);
+    const int width = std::min(m_NameColumnWidth, room);
+    if (m_ListCtrl->GetColumnWidth(0) != width) m_ListCtrl->SetColumnWidth(0, width);
+}
+
+void MainWindow::OnListctrlSize(wxSizeEvent& event) {
+    event.Skip();  // the list lays out its heading and rows first
+    KeepSizesInView();
 }

@@ -18,6 +18,7 @@ class wxImageList;
 class wxListCtrl;
 class wxListEvent;
 class wxPanel;
+class wxSizeEvent;
 class wxStaticText;
 
 // Window identifiers.
@@ -101,6 +102,19 @@ public:
 private:
     // Width of the size column, in pixels.
     static constexpr int kSizeColumnWidth = 150;
-    // Column 0 as wide as its widest text, column 1 kSizeColumnWidth.
+    // Column 0 as wide as its widest text, column 1 kSizeColumnWidth, then
+    // KeepSizesInView.
     void FitColumns();
+    // Narrows column 0 to what the list's visible width leaves beside the
+    // size column, so that the sizes always show; never wider than the width
+    // FitColumns measured for it.
+    void KeepSizesInView();
+    // The list changed size (the window was resized, or a scroll bar came or
+    // went): KeepSizesInView.
+    void OnListctrlSize(wxSizeEvent& event);
+    // Column 0's width as FitColumns measured it, before any narrowing.
+    int m_NameColumnWidth = 0;
+    // The picker's Browse button: FolderDialog on the picker's path; a folder
+    // chosen there becomes the picker's path.
+    void OnDirpickerctrlBrowseClick(wxCommandEvent& event);
 };

@@ -70,10 +70,11 @@ void MainWindow::ClearContent() {
 int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIndex) {
     ResetList();
 
-    // Single separators, no trailing one; "/" for the file-system root.
+    // Single separators, no trailing one; "/" for the file-system root. The
+    // folder is opened by this path too: with a trailing separator a path of
+    // 4,095 bytes, the longest the system takes, would be one byte too long.
     const wxFileName dirName = wxFileName::DirName(path);
     const wxString folderPath = dirName.GetPath(wxPATH_GET_VOLUME);
-    const wxString openPath = dirName.GetFullPath();
 
     Item* folder = nullptr;
     long result = 0;
@@ -107,7 +108,7 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
     // folder its parent's listing sized, never what a link there leads to.
     disk::Folder listed;
     if (parentIndex == folderIndex)
-        listed = disk::Folder::Open(filenames::ToBytes(openPath));
+        listed = disk::Folder::Open(filenames::ToBytes(folderPath));
     else if (folder->folderId)
         listed = disk::Folder::OpenListed(filenames::ToBytes(folderPath), *folder->folderId);
     std::vector<disk::Entry> entries;

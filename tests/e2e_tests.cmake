@@ -39,4 +39,12 @@ add_test(NAME e2e_typing
 set_tests_properties(e2e_typing PROPERTIES LABELS "gui;e2e" TIMEOUT 180 RUN_SERIAL TRUE
                      ENVIRONMENT "LC_ALL=C.UTF-8")
 
-marrowby_uses_real_input(e2e_binary e2e_navigation e2e_typing)
+# The folder dialog opened and cancelled, then opened and a folder chosen and
+# scanned, in two runs with an empty home folder, which must stay empty.
+add_test(NAME e2e_empty_home
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/e2e/empty_home.sh
+                 $<TARGET_FILE:marrowby_e2e_driver>)
+set_tests_properties(e2e_empty_home PROPERTIES LABELS "gui;e2e" TIMEOUT 330 RUN_SERIAL TRUE
+                     ENVIRONMENT "LC_ALL=C.UTF-8")
+
+marrowby_uses_real_input(e2e_binary e2e_navigation e2e_typing e2e_empty_home)

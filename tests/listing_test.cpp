@@ -23,6 +23,9 @@
 #include <wx/toplevel.h>
 
 #include "window_fixture.h"
+#include "x11_windows.h"
+
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -383,6 +386,117 @@ TEST_F(ListingDisplay, StartAfterAFillIssuesIndicesFromZero) {
 
 // The window's destruction frees a full store; LeakSanitizer checks that
 // nothing is left. Here: the window really goes away when destroyed.
+// How many pixels of the screen inside `rect` (screen coordinates) are
+// strongly blue, the colour of a file over 1 GiB on white; read from the X
+// server, as a screenshot would be (the toolkit's screen DC can hand back an
+// older picture).
+int BluePixelsOnScreen(const wxRect& rect) {
+    e2e::XConnection x;
+    if (!x || rect.IsEmpty()) return 0;
+    Display* display = x.display();
+    XImage* image = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y,
+                              static_cast<unsigned>(rect.width),
+                              static_cast<unsigned>(rect.height), AllPlanes, ZPixmap);
+    if (!image) return 0;
+    // One colour channel of a pixel, scaled to 0..255.
+    const auto channel = [](unsigned long pixel, unsigned long mask) {
+        int shift = 0;
+        while (mask && !(mask & 1)) {
+            mask >>= 1;
+            ++shift;
+        }
+        return mask ? static_cast<int>(((pixel >> shift) & mask) * 255 / mask) : 0;
+    };
+    int blue = 0;
+    for (int py = 0; py < rect.height; ++py) {
+        for (int px = 0; px < rect.width; ++px) {
+            const unsigned long pixel = XGetPixel(image, px, py);
+            if (channel(pixel, image->blue_mask) > 150 && channel(pixel, image->red_mask) < 100 &&
+                channel(pixel, image->green_mask) < 100)
+                ++blue;
+        }
+    }
+    XDestroyImage(image);
+    return blue;
+}
+
+// Moves the window to the screen's left edge (so that it fits on the screen
+// when widened) at `width` x `height`, and waits for the new layout.
+void Resize(wxWindow* window, int width, int height) {
+    window->SetSize(0, window->GetPosition().y, width, height);
+    for (int i = 0; i < 300 && window->GetSize() != wxSize(width, height); ++i) Pump(10);
+    Pump(150);  // the repaint after the new layout
+}
+
+// The list's rows live in a child window below the column headings (the
+// generic list control on GTK): the tallest child of the list.
+wxWindow* ListBody(wxListCtrl* list) {
+    wxWindow* body = nullptr;
+    for (wxWindow* child : list->GetChildren())
+        if (!body || child->GetSize().y > body->GetSize().y) body = child;
+    return body;
+}
+
+// A name of 150 characters is cut to the room the list has beside the Size
+// column, which stays whole inside the visible width, its text on the screen,
+// at the window's first size and after growing and shrinking it; the row
+// keeps the whole name.
+TEST_F(ListingTest, LongNameLeavesTheSizeColumnInView) {
+    const wxString longName = wxString(150, 'w');
+    const long root = AddRoot("/srv/long");
+    AddFile(root, "short", 10);
+    const long huge = AddFile(root, longName, 3 * GiB);
+    window->DisplayList(root);
+    wxListCtrl* list = window->m_ListCtrl;
+
+    // Icon, margins and text: the name needs far more than the list has.
+    ASSERT_GT(list->GetTextExtent(longName).x + 150, list->GetClientSize().x)
+        << "the name is not long enough to test";
+
+    const wxSize start = window->GetSize();
+    for (const int dx : {0, 400, 150, 0}) {
+        SCOPED_TRACE(testing::Message() << "window " << dx << " px wider than at first");
+        Resize(window, start.x + dx, start.y);
+        ASSERT_EQ(window->GetSize(), start + wxSize(dx, 0));
+        const int client = list->GetClientSize().x;
+        EXPECT_EQ(list->GetColumnWidth(1), 150);
+        EXPECT_EQ(list->GetColumnWidth(0) + list->GetColumnWidth(1), client)
+            << "the name column takes what the Size column leaves";
+        EXPECT_EQ(Utf8(list->GetItemText(1, 0)), Utf8(longName));
+        EXPECT_EQ(Utf8(list->GetItemText(1, 1)), "3.00 GB");
+        EXPECT_EQ(static_cast<long>(list->GetItemData(1)), huge);
+
+        // The size text's own pixels: the blue of the row, right of the name
+        // column and inside the part of the list that shows.
+        wxRect row;
+        ASSERT_TRUE(list->GetItemRect(1, row));
+        const wxPoint origin = list->ClientToScreen(wxPoint(0, 0));
+        wxRect sizeCell(origin.x + list->GetColumnWidth(0), origin.y + row.y, 150, row.height);
+        sizeCell.Intersect(ListBody(list)->GetScreenRect());
+        EXPECT_GT(BluePixelsOnScreen(sizeCell), 20) << "no size text on the screen";
+    }
+}
+
+// Short names look as they always did: the name column as wide as its widest
+// text, the Size column 150 px, whatever the window's width.
+TEST_F(ListingDisplay, ShortNamesKeepTheNaturalWidth) {
+    wxListCtrl* list = window->m_ListCtrl;
+    window->DisplayList(inv.root);
+    Pump(50);
+    const int shown = list->GetColumnWidth(0);
+    list->SetColumnWidth(0, wxLIST_AUTOSIZE);
+    EXPECT_EQ(list->GetColumnWidth(0), shown) << "the name column is not at its natural width";
+
+    const wxSize start = window->GetSize();
+    for (const int dx : {300, 0}) {
+        SCOPED_TRACE(testing::Message() << "window " << dx << " px wider than at first");
+        Resize(window, start.x + dx, start.y);
+        ASSERT_EQ(window->GetSize(), start + wxSize(dx, 0));
+        EXPECT_EQ(list->GetColumnWidth(0), shown);
+        EXPECT_EQ(list->GetColumnWidth(1), 150);
+    }
+}
+
 TEST(ListingLifetime, WindowHoldingItemsIsDeleted) {
     MainWindow* window = CreateMainWindow();
     window->Show();

@@ -10,6 +10,10 @@ find_package(X11 REQUIRED)
 marrowby_gui_test(progress_test progress_test.cpp support/screen_pixels.cpp)
 target_link_libraries(progress_test PRIVATE marrowby_fixture_tree X11::X11)
 
+# The folder picker: long paths through its field and the Browse dialog.
+marrowby_gui_test(picker_test picker_test.cpp)
+target_link_libraries(picker_test PRIVATE marrowby_fixture_tree)
+
 # Root reads every folder whatever its permission bits, so the scan of
 # unreadable folders runs once more as the unprivileged user 65534 (when the
 # tests run as root), on an X server of its own that any local user may use.
@@ -18,3 +22,4 @@ add_test(NAME scan_test_unprivileged
                  --gtest_filter=ScanTest.UnreadableFoldersCountNothingAndTheScanGoesOn)
 set_tests_properties(scan_test_unprivileged PROPERTIES LABELS gui TIMEOUT 600
                      ENVIRONMENT "LC_ALL=C.UTF-8")
+marrowby_uses_real_input(picker_test)

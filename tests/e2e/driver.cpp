@@ -17,14 +17,27 @@
 //       The same tree; types its path into the text field key by key, as a
 //       person does, clicks Start, checks the listing, clicks Quit.
 //
+//   marrowby_e2e_driver --browse-cancel
+//       Clicks the picker's Browse button, answers the folder dialog with
+//       Escape, checks that the picker kept its path, clicks Quit.
+//
+//   marrowby_e2e_driver --browse-choose
+//       Builds a folder with two sub-folders, pastes its path into the
+//       picker's field, clicks Browse, clicks one of the two in the dialog's
+//       folder tree and then OK, checks that the chosen folder is the
+//       picker's path, clicks Start, checks its listing, clicks Quit.
+//       (tests/e2e/empty_home.sh runs both with an empty home folder and
+//       checks that it stays empty.)
+//
 //   marrowby_e2e_driver --show FOLDER DONE_FILE
 //       For screenshots: pastes FOLDER and clicks Start the same way, moves
 //       the pointer off the window, prints "READY <X window id>" and waits for
 //       DONE_FILE to exist; then clicks Quit.
 //
-// The first two exit with what wxEntry returns, 255, when every step passed,
+// All but --show exit with what wxEntry returns, 255, when every step passed,
 // and with 1, after saying which step failed and why, otherwise. Any dialog
-// other than the main window and the expected details box, and any error or
+// other than the main window and the expected details box or folder dialog,
+// and any error or
 // warning that the toolkit logs (which the user would see in an error box), is
 // a failure of the step during which it came. A watchdog ends the process if
 // anything hangs.
@@ -56,6 +69,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/clipbrd.h>
+#include <wx/dirctrl.h>
 #include <wx/dataobj.h>
 #include <wx/evtloop.h>
 #include <wx/filename.h>
@@ -67,6 +81,7 @@
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/treectrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -298,6 +313,12 @@ public:
     long style = 0;
     // Whether the current step expects a message box.
     bool expected = false;
+    // Whether the current step expects the picker's folder dialog (any
+    // dialog that is not a message box), and the one that opened.
+    bool folderDialogExpected = false;
+    wxDialog* folderDialog = nullptr;
+    int folderDialogsEntered = 0;
+    int folderDialogsExited = 0;
     // Called for any other dialog, with what is known of it.
     std::function<void(const std::string&)> onUnexpected;
 
@@ -305,6 +326,14 @@ protected:
     int Enter(wxDialog* dialog) override {
         if (dialog == wxWindow::FindWindowById(ID_MAINWINDOW)) return wxID_NONE;
         auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+        if (!box && folderDialogExpected) {
+            ++folderDialogsEntered;
+            folderDialog = dialog;
+            Log("  folder dialog opens: %s titled %s",
+                Utf8(dialog->GetClassInfo()->GetClassName()).c_str(),
+                Quote(dialog->GetTitle()).c_str());
+            return wxID_NONE;  // show it for real
+        }
         if (!box || !expected) {
             std::string what = "an unexpected dialog opened: " +
                                Utf8(dialog->GetClassInfo()->GetClassName()) + " titled \"" +
@@ -326,6 +355,10 @@ protected:
         if (dynamic_cast<wxMessageDialogBase*>(dialog)) {
             ++exited;
             Log("  message box closed");
+        } else if (dialog == folderDialog) {
+            ++folderDialogsExited;
+            folderDialog = nullptr;
+            Log("  folder dialog closed");
         }
     }
 };
@@ -350,6 +383,8 @@ struct Step {
     bool endsRun = false;
     // A message box may open during this step.
     bool expectsBox = false;
+    // The picker's folder dialog may be open during this step.
+    bool expectsFolderDialog = false;
 };
 
 class Driver : public wxEvtHandler {
@@ -394,6 +429,7 @@ private:
         if (m_index >= m_steps.size()) return;
         const Step& step = m_steps[m_index];
         m_boxes.expected = step.expectsBox;
+        m_boxes.folderDialogExpected = step.expectsFolderDialog;
         if (!m_log.messages.empty())
             FailAndExit(Where(), "the toolkit reported, and showed the user:" +
                                      ListLines(m_log.messages));
@@ -509,6 +545,25 @@ std::string AnswerBoxWithEnter(Display* display) {
     return {};
 }
 
+// Presses and releases the key `keysym` with plain XTEST.
+std::string PressKey(Display* display, KeySym keysym) {
+    const KeyCode code = XKeysymToKeycode(display, keysym);
+    if (!code) return "the keyboard has no key for keysym " + std::to_string(keysym);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+    return {};
+}
+
+// A click of the left button at `at` (screen coordinates) with plain XTEST.
+std::string ClickWithXTest(Display* display, const wxPoint& at) {
+    XTestFakeMotionEvent(display, DefaultScreen(display), at.x, at.y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    return {};
+}
+
 // ---------------------------------------------------------------------------
 // The walks
 
@@ -536,6 +591,7 @@ bool BuildWalkTree(const std::string& root) {
 
 const Rgb kSmallFolder{65, 131, 106}, kLargeFolder{160, 0, 0};
 const Rgb kHugeFile{0, 0, 255}, kKiloFile{63, 63, 63}, kTinyFile{138, 138, 138};
+const Rgb kMegaFile{0, 0, 32};
 
 Listing RootBeforeVisit(const std::string& root) {
     return {root,
@@ -573,11 +629,23 @@ bool HasParentRow(MainWindow* window) {
 }
 
 struct Plan {
-    enum class Walk { Full, Typing, Show };
+    enum class Walk { Full, Typing, Show, BrowseCancel, BrowseChoose };
     Walk walk = Walk::Full;
     std::string folder;    // entered into the picker, then scanned
     std::string doneFile;  // Show: Quit once this file exists
 };
+
+Step QuitStep() {
+    Step quit;
+    quit.name = "click Quit";
+    quit.waitingFor = "the window's modal run to end";
+    quit.act = [] { return ClickOn(FindMainWindow()->FindWindow(ID_BUTTON_QUIT), "Quit"); };
+    quit.done = [] { return false; };  // ShowModal returns; no tick comes after it
+    quit.endsRun = true;
+    return quit;
+}
+
+void AddBrowseSteps(Driver& driver, const Plan& plan, Display* display);
 
 void AddSteps(Driver& driver, const Plan& plan, Display* display) {
     const std::string root = plan.folder;
@@ -620,6 +688,10 @@ void AddSteps(Driver& driver, const Plan& plan, Display* display) {
     };
     open.timeoutMs = 20000;  // a sanitized build starts slowly
     driver.Add(open);
+    if (plan.walk == Plan::Walk::BrowseCancel || plan.walk == Plan::Walk::BrowseChoose) {
+        AddBrowseSteps(driver, plan, display);
+        return;
+    }
 
     Step focus;
     focus.name = "click into the picker's text field";
@@ -755,13 +827,173 @@ void AddSteps(Driver& driver, const Plan& plan, Display* display) {
         driver.Add(ready);
     }
 
-    Step quit;
-    quit.name = "click Quit";
-    quit.waitingFor = "the window's modal run to end";
-    quit.act = [window] { return ClickOn(window()->FindWindow(ID_BUTTON_QUIT), "Quit"); };
-    quit.done = [] { return false; };  // ShowModal returns; no tick comes after it
-    quit.endsRun = true;
-    driver.Add(quit);
+    driver.Add(QuitStep());
+}
+
+// The folder dialog's walks, after the window opened. The dialog is opened
+// by a simulated click, so it shows inside the simulator's yield: every step
+// until it closes sends plain XTEST input.
+void AddBrowseSteps(Driver& driver, const Plan& plan, Display* display) {
+    BoxWatcher& boxes = driver.boxes();
+    const bool choose = plan.walk == Plan::Walk::BrowseChoose;
+    const std::string start = choose ? plan.folder : Utf8(wxFileName::GetHomeDir());
+    const std::string chosen = plan.folder + "/target";
+
+    if (choose) {
+        Step focus;
+        focus.name = "click into the picker's text field";
+        focus.waitingFor = "the text field to have the keyboard focus";
+        focus.act = [] { return ClickOn(FindMainWindow()->m_DirPicker->GetTextCtrl(), "the picker"); };
+        focus.done = [] {
+            return wxWindow::FindFocus() == FindMainWindow()->m_DirPicker->GetTextCtrl();
+        };
+        driver.Add(focus);
+
+        Step paste;
+        paste.name = "select all and paste " + start;
+        paste.waitingFor = "the picker to hold " + start;
+        paste.act = [start] {
+            wxUIActionSimulator sim;
+            sim.Char('a', wxMOD_CONTROL);
+            if (!wxTheClipboard->Open()) return std::string("cannot open the clipboard");
+            wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(start)));
+            wxTheClipboard->Close();
+            sim.Char('v', wxMOD_CONTROL);
+            return std::string();
+        };
+        paste.done = [start] { return Utf8(FindMainWindow()->m_DirPicker->GetPath()) == start; };
+        driver.Add(paste);
+    }
+
+    Step browse;
+    browse.name = "click Browse";
+    browse.waitingFor = "the folder dialog to be on the screen";
+    browse.act = [] {
+        return ClickOn(FindMainWindow()->m_DirPicker->GetPickerCtrl(), "the Browse button");
+    };
+    browse.expectsFolderDialog = true;
+    browse.done = [&boxes, display] {
+        return boxes.folderDialog &&
+               e2e::FindTopLevel(display, Utf8(boxes.folderDialog->GetTitle()), getpid());
+    };
+    browse.timeoutMs = 10000;
+    driver.Add(browse);
+
+    if (!choose) {
+        Step escape;
+        escape.name = "press Escape in the folder dialog";
+        escape.waitingFor = "the dialog to close";
+        escape.usesSimulator = false;
+        escape.expectsFolderDialog = true;
+        escape.act = [&boxes, display] {
+            const auto dialog =
+                e2e::FindTopLevel(display, Utf8(boxes.folderDialog->GetTitle()), getpid());
+            if (!dialog) return std::string("the folder dialog is not on the screen");
+            XTestFakeMotionEvent(display, DefaultScreen(display), dialog->x + dialog->width / 2,
+                                 dialog->y + dialog->height / 2, CurrentTime);
+            XSetInputFocus(display, dialog->id, RevertToPointerRoot, CurrentTime);
+            return PressKey(display, XK_Escape);
+        };
+        escape.done = [&boxes] { return boxes.folderDialogsExited == 1; };
+        escape.verify = [start] {
+            std::vector<std::string> problems;
+            MainWindow* w = FindMainWindow();
+            if (Utf8(w->m_DirPicker->GetPath()) != start)
+                problems.push_back("cancelling changed the picker to " +
+                                   Quote(w->m_DirPicker->GetPath()));
+            if (w->m_ListCtrl->GetItemCount() != 0)
+                problems.push_back("cancelling started a listing");
+            return problems;
+        };
+        driver.Add(escape);
+        driver.Add(QuitStep());
+        return;
+    }
+
+    // The dialog's folder tree: the toolkit's generic one, whose rows are
+    // the toolkit's own windows (GTK's file chooser has none).
+    auto tree = [&boxes]() -> wxGenericDirCtrl* {
+        if (!boxes.folderDialog) return nullptr;
+        for (wxWindow* child : boxes.folderDialog->GetChildren())
+            if (auto* dirs = wxDynamicCast(child, wxGenericDirCtrl)) return dirs;
+        return nullptr;
+    };
+    Step pick;
+    pick.name = "click the folder target in the dialog's tree";
+    pick.waitingFor = "the tree to select " + chosen;
+    pick.usesSimulator = false;
+    pick.expectsFolderDialog = true;
+    pick.act = [tree, start, display] {
+        wxGenericDirCtrl* dirs = tree();
+        if (!dirs) return std::string("the folder dialog has no folder tree of the toolkit's");
+        if (Utf8(dirs->GetPath()) != start)
+            return "the dialog opened on " + Quote(dirs->GetPath()) + ", not on " +
+                   Quote(wxString::FromUTF8(start));
+        wxTreeCtrl* rows = dirs->GetTreeCtrl();
+        const wxTreeItemId opened = rows->GetSelection();
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId item = rows->GetFirstChild(opened, cookie); item.IsOk();
+             item = rows->GetNextChild(opened, cookie)) {
+            if (rows->GetItemText(item) != "target") continue;
+            wxRect rect;
+            if (!rows->GetBoundingRect(item, rect, true))
+                return std::string("the tree has no place for the row of target");
+            const wxPoint at(rect.x + rect.width / 2, rect.y + rect.height / 2);
+            if (!wxRect(rows->GetClientSize()).Contains(at))
+                return std::string("the row of target is not in view in the tree");
+            return ClickWithXTest(display, rows->ClientToScreen(at));
+        }
+        return std::string("the tree shows no folder target under the folder it opened on");
+    };
+    pick.done = [tree, chosen] { return tree() && Utf8(tree()->GetPath()) == chosen; };
+    driver.Add(pick);
+
+    Step ok;
+    ok.name = "click OK in the folder dialog";
+    ok.waitingFor = "the dialog to close";
+    ok.usesSimulator = false;
+    ok.expectsFolderDialog = true;
+    ok.act = [&boxes, display] {
+        wxWindow* button = boxes.folderDialog->FindWindow(wxID_OK);
+        if (!button || !button->IsShownOnScreen()) return std::string("the dialog has no OK button");
+        const wxRect rect = button->GetScreenRect();
+        return ClickWithXTest(display, wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
+    };
+    ok.done = [&boxes] { return boxes.folderDialogsExited == 1; };
+    ok.verify = [chosen] {
+        std::vector<std::string> problems;
+        MainWindow* w = FindMainWindow();
+        if (Utf8(w->m_DirPicker->GetPath()) != chosen)
+            problems.push_back("the picker holds " + Quote(w->m_DirPicker->GetPath()) +
+                               ", not the chosen " + Quote(wxString::FromUTF8(chosen)));
+        if (Utf8(w->m_DirPicker->GetTextCtrl()->GetValue()) != chosen)
+            problems.push_back("the picker's field shows " +
+                               Quote(w->m_DirPicker->GetTextCtrl()->GetValue()));
+        if (w->m_ListCtrl->GetItemCount() != 0)
+            problems.push_back("choosing a folder started a listing by itself");
+        return problems;
+    };
+    driver.Add(ok);
+
+    Step scan;
+    scan.name = "click Start";
+    scan.waitingFor = "the summary line of " + chosen;
+    scan.act = [] { return ClickOn(FindMainWindow()->FindWindow(ID_BUTTON), "Start"); };
+    scan.done = [chosen] { return SummaryIs(FindMainWindow(), chosen); };
+    scan.verify = [chosen] {
+        return Compare(FindMainWindow(),
+                       {chosen, false, {{"inside.bin", "3.00 MB", kMegaFile, kFileImage}},
+                        ": 1 items, 3.00 MB total"});
+    };
+    driver.Add(scan);
+    driver.Add(QuitStep());
+}
+
+// The folder the Browse walk chooses from: "target" (holding one file) and
+// "other" side by side.
+bool BuildBrowseTree(const std::string& root) {
+    return e2e::MakeFolder(root + "/other") && e2e::MakeFolder(root + "/target") &&
+           e2e::MakeSparseFile(root + "/target/inside.bin", 3 * MiB);
 }
 
 // The program's application class with the driver attached.
@@ -795,8 +1027,15 @@ int main(int argc, char** argv) {
         plan.doneFile = argv[3];
     } else if (argc == 2 && std::string(argv[1]) == "--typing") {
         plan.walk = Plan::Walk::Typing;
+    } else if (argc == 2 && std::string(argv[1]) == "--browse-cancel") {
+        plan.walk = Plan::Walk::BrowseCancel;
+    } else if (argc == 2 && std::string(argv[1]) == "--browse-choose") {
+        plan.walk = Plan::Walk::BrowseChoose;
     } else if (argc != 1) {
-        std::fprintf(stderr, "usage: %s [--typing | --show FOLDER DONE_FILE]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [--typing | --browse-cancel | --browse-choose | --show FOLDER "
+                     "DONE_FILE]\n",
+                     argv[0]);
         return 2;
     }
 
@@ -812,8 +1051,11 @@ int main(int argc, char** argv) {
     if (plan.walk != Plan::Walk::Show) {
         g_fixture = e2e::MakeTempFolder();
         if (g_fixture.empty()) FailAndExit("start-up", "cannot make a temp folder");
-        plan.folder = g_fixture + "/walk";
-        if (!BuildWalkTree(plan.folder)) FailAndExit("start-up", "cannot build the fixture tree");
+        const bool browse = plan.walk == Plan::Walk::BrowseCancel ||
+                            plan.walk == Plan::Walk::BrowseChoose;
+        plan.folder = g_fixture + (browse ? "/pick" : "/walk");
+        if (!(browse ? BuildBrowseTree(plan.folder) : BuildWalkTree(plan.folder)))
+            FailAndExit("start-up", "cannot build the fixture tree");
         Log("fixture tree in %s", plan.folder.c_str());
     }
 

@@ -1,0 +1,277 @@
+// The folder picker on the real window: paths far longer than the toolkit
+// lets its text field hold by default, entered every way the field receives
+// them (set from code, pasted and typed with real X input, set by a
+// drill-down, chosen in the Browse dialog), and Start scanning exactly the
+// path the field shows; the Browse dialog opening on the picker's folder and
+// handing back the folder chosen in it. (That the dialog writes nothing, and
+// takes real clicks, is the end-to-end test e2e_empty_home.)
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/dirctrl.h>
+#include <wx/filepicker.h>
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include "filenames.h"
+#include "folderdialog.h"
+#include "fixture_tree.h"
+#include "list_rows.h"
+#include "modal_hook.h"
+#include "window_fixture.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string Utf8(const wxString& s) { return std::string(s.utf8_str()); }
+
+// Pumps events until `done` holds or `ms` have passed; returns `done()`.
+bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    while (!done() && Clock::now() < until) Pump(10);
+    return done();
+}
+
+// The leaf of every deep fixture holds one file of this size.
+constexpr std::uint64_t kLeafFileBytes = 5000;
+const char* const kLeafSummaryTail = ": 1 items, 5 KB total";
+
+// Makes nested folders under `tree` so that the deepest one's absolute path
+// is exactly `bytes` long, with the file "f" of kLeafFileBytes in it unless
+// `withFile` is false, and returns that path relative to the root. Every level's name is a run of one
+// lower-case letter, a different letter from level to level, at most 200
+// bytes long (the last one makes up the exact length).
+std::string MakeDeepFolder(fixture::TempTree& tree, std::size_t bytes, bool withFile = true) {
+    std::size_t remaining = bytes - tree.Root().size();
+    std::string rel;
+    char letter = 'a';
+    while (remaining > 256) {
+        rel += (rel.empty() ? "" : "/") + std::string(200, letter);
+        letter = letter == 'z' ? 'a' : static_cast<char>(letter + 1);
+        remaining -= 201;
+    }
+    rel += (rel.empty() ? "" : "/") + std::string(remaining - 1, letter);
+    tree.MakeFolder(rel);
+    if (withFile) tree.MakeFile(rel + "/f", kLeafFileBytes);
+    return rel;
+}
+
+// Answers the Browse dialog: records the folder it opened on, selects
+// `choose` in its folder tree (unless empty) and closes it with `answer`.
+class AnswerFolderDialog : public wxExpectModalBase<FolderDialog, AnswerFolderDialog> {
+public:
+    AnswerFolderDialog(std::string& openedOn, std::string choose, int answer)
+        : m_openedOn(&openedOn), m_choose(std::move(choose)), m_answer(answer) {}
+
+protected:
+    int OnInvoked(FolderDialog* dialog) const override {
+        *m_openedOn = Utf8(dialog->GetPath());
+        if (!m_choose.empty()) {
+            for (wxWindow* child : dialog->GetChildren())
+                if (auto* tree = wxDynamicCast(child, wxGenericDirCtrl))
+                    tree->SetPath(filenames::FromBytes(m_choose));
+        }
+        return m_answer;
+    }
+
+private:
+    std::string* m_openedOn;
+    std::string m_choose;
+    int m_answer;
+};
+
+class PickerTest : public WindowTest {
+protected:
+    wxTextCtrl* Field() { return window->m_DirPicker->GetTextCtrl(); }
+    std::string FieldText() { return Utf8(Field()->GetValue()); }
+    std::string PickerPath() { return Utf8(window->m_DirPicker->GetPath()); }
+
+    // A real click at the centre of `control`.
+    void ClickOn(wxWindow* control) {
+        ASSERT_TRUE(control->IsShownOnScreen());
+        const wxRect rect = control->GetScreenRect();
+        wxUIActionSimulator sim;
+        sim.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
+        Pump(30);
+        sim.MouseClick();
+    }
+
+    // Clicks into the path field and selects everything in it, so that what
+    // comes next replaces its text.
+    void FocusFieldAndSelectAll() {
+        ClickOn(Field());
+        ASSERT_TRUE(WaitFor([this] { return wxWindow::FindFocus() == Field(); }))
+            << "the click did not give the path field the keyboard focus";
+        wxUIActionSimulator sim;
+        sim.Char('a', wxMOD_CONTROL);
+        Pump(30);
+    }
+
+    // Pastes `text` into the field with Ctrl+V, as a person pastes it.
+    void Paste(const std::string& text) {
+        ASSERT_TRUE(wxTheClipboard->Open());
+        wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
+        wxTheClipboard->Close();
+        wxUIActionSimulator sim;
+        sim.Char('v', wxMOD_CONTROL);
+        Pump(50);
+    }
+
+    // Types `text` key by key.
+    void Type(const std::string& text) {
+        wxUIActionSimulator sim;
+        ASSERT_TRUE(sim.Text(text.c_str()));
+        Pump(50);
+    }
+
+    // A real click on Start; any message box fails the test.
+    void ClickStart() { NO_BOX(ClickOn(window->FindWindow(ID_BUTTON)); Pump(100)); }
+
+    // The listing is the scan of `path` itself: root item, summary line and
+    // the leaf's one file (or nothing, for a leaf made without it).
+    void ExpectScanOf(const std::string& path, bool withFile = true) {
+        EXPECT_EQ(Utf8(window->m_StatusText->GetLabelText()),
+                  path + (withFile ? kLeafSummaryTail : ": 0 items,    0 B total"));
+        ASSERT_NE(Find(0), nullptr) << "no scan happened";
+        EXPECT_EQ(Utf8(At(0)->path), path);
+        const std::vector<Row> rows = Rows(window->m_ListCtrl);
+        ASSERT_EQ(rows.size(), withFile ? 1u : 0u);
+        if (!withFile) return;
+        EXPECT_EQ(rows[0].name, "f");
+        EXPECT_EQ(rows[0].size, "4.88 KB");
+    }
+};
+
+// Paths of 600 and of 4,000 bytes, and one of 4,095 (the longest the system
+// takes; an empty folder, as nothing inside it has a path of its own), set
+// from code the way a drill-down sets them: the field shows the whole path,
+// the picker gives it back, and Start scans it.
+TEST_F(PickerTest, LongPathSetFromCodeIsKeptAndScanned) {
+    for (const std::size_t bytes : {600u, 4000u, 4095u}) {
+        SCOPED_TRACE(testing::Message() << bytes << "-byte path");
+        const bool withFile = bytes < 4095;
+        fixture::TempTree tree;
+        const std::string path = tree.Path(MakeDeepFolder(tree, bytes, withFile));
+        ASSERT_EQ(path.size(), bytes);
+
+        window->m_DirPicker->SetPath(filenames::FromBytes(path));
+        Pump(30);
+        EXPECT_EQ(FieldText(), path);
+        EXPECT_EQ(PickerPath(), path);
+
+        ClickStart();
+        ExpectScanOf(path, withFile);
+        EXPECT_EQ(FieldText(), path) << "the field changed during the scan";
+    }
+}
+
+// Paths of 600 and 4,000 bytes entered with real keyboard input: pasted in
+// one go, or pasted in part and typed key by key to the end, the typing
+// running across the 512th character. (Typing costs about 45 ms a key, so
+// only the part that matters is typed.)
+TEST_F(PickerTest, LongPathPastedOrTypedIsKeptAndScanned) {
+    struct Case {
+        std::size_t bytes;
+        // How many of the last bytes are typed; the rest is pasted.
+        std::size_t typed;
+    };
+    const Case cases[] = {{600, 0}, {4000, 0}, {600, 120}, {4000, 60}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bytes << "-byte path, the last " << c.typed
+                                        << " bytes typed, the rest pasted");
+        fixture::TempTree tree;
+        const std::string path = tree.Path(MakeDeepFolder(tree, c.bytes));
+
+        FocusFieldAndSelectAll();
+        Paste(path.substr(0, path.size() - c.typed));
+        if (c.typed > 0) Type(path.substr(path.size() - c.typed));
+        EXPECT_TRUE(WaitFor([&] { return FieldText() == path; }))
+            << "the field holds " << FieldText().size() << " bytes: " << FieldText();
+        EXPECT_EQ(PickerPath(), path);
+
+        ClickStart();
+        ExpectScanOf(path);
+    }
+}
+
+// Drilling down into a folder whose path is 600 or 4,000 bytes long puts the
+// whole path into the field, and Start then scans that folder.
+TEST_F(PickerTest, DrillDownToALongPathKeepsItForStart) {
+    for (const std::size_t bytes : {600u, 4000u}) {
+        SCOPED_TRACE(testing::Message() << bytes << "-byte path");
+        fixture::TempTree tree;
+        const std::string rel = MakeDeepFolder(tree, bytes);
+        const std::string leaf = rel.substr(rel.rfind('/') + 1);
+        const std::string parent = tree.Path(rel.substr(0, rel.rfind('/')));
+        const std::string path = tree.Path(rel);
+
+        window->m_DirPicker->SetPath(filenames::FromBytes(parent));
+        ClickStart();
+        const std::vector<Row> rows = Rows(window->m_ListCtrl);
+        ASSERT_EQ(rows.size(), 1u);
+        ASSERT_EQ(Utf8(rows[0].name), leaf);
+
+        wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, ID_LISTCTRL);
+        activate.SetEventObject(window->m_ListCtrl);
+        activate.SetIndex(0);
+        NO_BOX(window->m_ListCtrl->GetEventHandler()->ProcessEvent(activate));
+        Pump(30);
+        EXPECT_EQ(Utf8(window->m_StatusText->GetLabelText()), path + kLeafSummaryTail);
+        EXPECT_EQ(FieldText(), path);
+        EXPECT_EQ(PickerPath(), path);
+
+        ClickStart();
+        ExpectScanOf(path);
+    }
+}
+
+// Browse opens the dialog on the picker's folder, also a hidden one or one
+// of 4,000 bytes; the folder chosen there becomes the picker's path, whole,
+// and is what Start scans; Cancel changes nothing.
+TEST_F(PickerTest, BrowseOpensOnThePickersFolderAndHandsBackTheChoice) {
+    fixture::TempTree tree;
+    const std::string deep = MakeDeepFolder(tree, 4000);
+    const std::string deepParent = tree.Path(deep.substr(0, deep.rfind('/')));
+    tree.MakeFolder(".hidden/inner");
+    tree.MakeFolder("plain");
+
+    struct Case {
+        const char* what;
+        std::string start;
+        std::string choose;  // empty: keep what the dialog opened on
+        int answer;
+        std::string expected;  // the picker's path afterwards
+        bool expectedHoldsFile;
+    };
+    const Case cases[] = {
+        {"a 4,000-byte folder chosen", deepParent, tree.Path(deep), wxID_OK, tree.Path(deep),
+         true},
+        {"opened inside a hidden folder, taken as it is", tree.Path(".hidden/inner"), "",
+         wxID_OK, tree.Path(".hidden/inner"), false},
+        {"cancelled", tree.Path("plain"), tree.Root(), wxID_CANCEL, tree.Path("plain"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->m_DirPicker->SetPath(filenames::FromBytes(c.start));
+        Pump(30);
+        std::string openedOn;
+        wxTEST_DIALOG(ClickOn(window->m_DirPicker->GetPickerCtrl()); Pump(100),
+                      AnswerFolderDialog(openedOn, c.choose, c.answer));
+        EXPECT_EQ(openedOn, c.start);
+        EXPECT_EQ(PickerPath(), c.expected);
+        EXPECT_EQ(FieldText(), c.expected);
+        ClickStart();
+        ExpectScanOf(c.expected, c.expectedHoldsFile);
+    }
+}
+
+}  // namespace
