@@ -77,7 +77,7 @@ protected:
         *m_openedOn = Utf8(dialog->GetPath());
         if (!m_choose.empty()) {
             for (wxWindow* child : dialog->GetChildren())
-                if (auto* tree = wxDynamicCast(child, wxGenericDirCtrl))
+                if (auto* tree = dynamic_cast<wxGenericDirCtrl*>(child))
                     tree->SetPath(filenames::FromBytes(m_choose));
         }
         return m_answer;

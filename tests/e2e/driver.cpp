@@ -915,7 +915,7 @@ void AddBrowseSteps(Driver& driver, const Plan& plan, Display* display) {
     auto tree = [&boxes]() -> wxGenericDirCtrl* {
         if (!boxes.folderDialog) return nullptr;
         for (wxWindow* child : boxes.folderDialog->GetChildren())
-            if (auto* dirs = wxDynamicCast(child, wxGenericDirCtrl)) return dirs;
+            if (auto* dirs = dynamic_cast<wxGenericDirCtrl*>(child)) return dirs;
         return nullptr;
     };
     Step pick;
