@@ -657,6 +657,18 @@ Folder Folder::OpenListed(const std::string& path, const FolderId& id) {
     return folder;
 }
 
+Folder Folder::OpenWithin(const Folder& base, const std::vector<std::string>& names) {
+    if (!base.IsOpen())
+        return Folder();
+    Folder current(fcntl(base.Handle(), F_DUPFD_CLOEXEC, 0));
+    for (const std::string& name : names) {
+        if (!current.IsOpen() || name.find('/') != std::string::npos)
+            return Folder();
+        current = Folder(openat(current.Handle(), name.c_str(), kSubFolderFlags));
+    }
+    return current;
+}
+
 bool ListFolder(const Folder& folder, std::vector<Entry>& entries) {
     entries.clear();
     if (!folder.IsOpen())

@@ -71,6 +71,13 @@ public:
     // last component follow a link.
     static Folder OpenListed(const std::string& path, const FolderId& id);
 
+    // The folder reached from the open `base` through the sub-folders
+    // `names`, in order, each opened relative to the one before without
+    // following a link (no name may hold "/"). Not open when a step fails:
+    // a name that is gone, is a link, or is no folder. `base` itself with
+    // no names.
+    static Folder OpenWithin(const Folder& base, const std::vector<std::string>& names);
+
     bool IsOpen() const { return fd_ >= 0; }
     // The handle, still owned by this Folder; -1 when not open.
     int Handle() const { return fd_; }

@@ -1,6 +1,8 @@
 // The inventory store and the folder scan that fills it.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <wx/checkbox.h>
@@ -55,6 +57,33 @@ private:
     const wxString& m_Name;
 };
 
+// The folder of a drill-down, reached without following a link: the folder
+// that its parent's listing sized (same device and inode), or, when that one
+// is gone (removed and made anew, say), the folder now at its place in the
+// tree, reached from the Start folder through the listed names one at a time,
+// none of them a link. The Start folder itself must still be the one that
+// was scanned. Not open otherwise.
+disk::Folder OpenForDrillDown(ItemsHash& items, long folderIndex) {
+    const Item* at = items[folderIndex];
+    if (at->folderId) {
+        disk::Folder listed =
+            disk::Folder::OpenListed(filenames::ToBytes(at->path), *at->folderId);
+        if (listed.IsOpen()) return listed;
+    }
+    std::vector<std::string> names;
+    long index = folderIndex;
+    while (at && at->parent != index) {
+        names.push_back(filenames::ToBytes(at->name));
+        index = at->parent;
+        at = items[index];
+    }
+    if (!at || !at->folderId) return disk::Folder();
+    const disk::Folder start = disk::Folder::Open(filenames::ToBytes(at->path));
+    if (!start.IsOpen() || start.Id() != *at->folderId) return disk::Folder();
+    std::reverse(names.begin(), names.end());
+    return disk::Folder::OpenWithin(start, names);
+}
+
 }  // namespace
 
 void MainWindow::ClearContent() {
@@ -107,10 +136,13 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
     // path as the user named it, links and all; a drill-down opens only the
     // folder its parent's listing sized, never what a link there leads to.
     disk::Folder listed;
-    if (parentIndex == folderIndex)
+    if (parentIndex == folderIndex) {
         listed = disk::Folder::Open(filenames::ToBytes(folderPath));
-    else if (folder->folderId)
-        listed = disk::Folder::OpenListed(filenames::ToBytes(folderPath), *folder->folderId);
+        // Drill-downs check that the Start folder is still this one.
+        if (listed.IsOpen()) folder->folderId = listed.Id();
+    } else {
+        listed = OpenForDrillDown(m_Items, folderIndex);
+    }
     std::vector<disk::Entry> entries;
     if (!disk::ListFolder(listed, entries)) {
         wxMessageBox(_("Unable to opet directory ") + path, _("Message"), wxOK | wxCENTRE);

@@ -619,16 +619,20 @@ TEST_F(ScanTest, SubFolderSwappedForALinkWhileTheScanRuns) {
     EXPECT_EQ(Names(Listed(), 1), std::vector<wxString>{"f"});
 }
 
-// Entering a listed sub-folder opens the very folder that was listed and
-// sized: one swapped since for a link (even a link to that same folder) or
-// for another folder of the same name is refused like a folder that cannot be
-// opened. The same folder under a changed path above it is entered; so is one
-// below a starting path that is itself a link.
+// Entering a listed sub-folder never follows a link: one swapped since for a
+// link (even a link to that same folder) is refused like a folder that cannot
+// be opened. The folder that was listed is entered, also when renamed away
+// and back, and so is a real folder that has taken its place since (reached
+// from the Start folder without a link); likewise below a starting path that
+// is itself a link.
 TEST_F(ScanTest, DrillDownOnlyIntoTheFolderThatWasListed) {
     struct Case {
         const char* what;
         std::function<void(fixture::TempTree&)> change;
         bool enters;
+        // When it enters: the one entry listed and the folder's new size.
+        const char* entry = "inner";
+        std::uint64_t size = 70;
     };
     const Case cases[] = {
         {"unchanged", [](fixture::TempTree&) {}, true},
@@ -650,12 +654,25 @@ TEST_F(ScanTest, DrillDownOnlyIntoTheFolderThatWasListed) {
              t.MakeSymlink("root/sub", "real");
          },
          false},
+        {"the folder above moved and a link to it put in its place",
+         [](fixture::TempTree& t) {
+             t.Rename("root", "moved");
+             t.MakeSymlink("root", "moved");
+         },
+         true},
+        {"the folder above swapped for a link to another tree",
+         [](fixture::TempTree& t) {
+             t.Rename("root", "moved");
+             t.MakeFile("other/sub/theirs", 9);
+             t.MakeSymlink("root", "other");
+         },
+         false},
         {"swapped for another folder of the same name",
          [](fixture::TempTree& t) {
              t.Rename("root/sub", "elsewhere");
              t.MakeFile("root/sub/own", 3);
          },
-         false},
+         true, "own", 3},
     };
     for (const char* start : {"root", "via"}) {
         for (const Case& c : cases) {
@@ -672,8 +689,8 @@ TEST_F(ScanTest, DrillDownOnlyIntoTheFolderThatWasListed) {
 
             if (c.enters) {
                 EXPECT_EQ(Enter(sub), sub);
-                EXPECT_EQ(Names(Listed(), 1), std::vector<wxString>{"inner"});
-                EXPECT_EQ(At(sub)->size, 70u);
+                EXPECT_EQ(Names(Listed(), 1), std::vector<wxString>{c.entry});
+                EXPECT_EQ(At(sub)->size, c.size);
                 EXPECT_TRUE(At(sub)->scanned);
             } else {
                 RecordedBox box;
