@@ -1,4 +1,4 @@
-// The inventory store and the folder scan that fills it.
+// Emptying the inventory, and the folder scan that fills it.
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "mainwindow.h"
 #include "pacing.h"
 #include "sizes.h"
+#include "store.h"
 
 namespace {
 
@@ -23,24 +24,26 @@ namespace {
 // another control (the summary line) was repainted while rows waited, a bare
 // Update() of the list draws nothing (so on GTK 3), and the rows would stay
 // undrawn until the scan ends.
-void Apply(MainWindow& window, pacing::Draw draw) {
+void Apply(wxListCtrl* list, pacing::Draw draw) {
     if (draw.list) {
-        window.m_ListCtrl->Refresh();
-        window.m_ListCtrl->Update();
+        list->Refresh();
+        list->Update();
     }
 }
+
+}  // namespace
 
 // Receives the progress of one sub-folder's walk: draws the list rows that
 // are due and, once the walk has run a while, what it is reading in the
 // summary line.
-class WalkProgress : public disk::WalkObserver {
+class MainWindow::WalkProgress : public disk::WalkObserver {
 public:
     WalkProgress(MainWindow& window, pacing::ScanPacer& pacer, const wxString& name)
         : m_Window(window), m_Pacer(pacer), m_Name(name) {}
 
     void Progress(std::uint64_t files, std::uint64_t bytes) override {
         const pacing::Draw draw = m_Pacer.WalkProgress();
-        Apply(m_Window, draw);
+        Apply(m_Window.m_ListCtrl, draw);
         if (draw.progress) {
             wxStaticText* line = m_Window.m_StatusText;
             line->SetLabelText(sizes::ProgressLine(m_Name, files, bytes));
@@ -55,17 +58,7 @@ private:
     const wxString& m_Name;
 };
 
-}  // namespace
-
-void MainWindow::ClearContent() {
-    for (long i = 0; i < m_ItemCount; ++i) {
-        Item* item = m_Items[i];
-        if (!item) continue;
-        delete item;
-    }
-    m_Items.clear();
-    m_ItemCount = 0;
-}
+void MainWindow::ClearContent() { Store().Clear(); }
 
 int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIndex) {
     ResetList();
@@ -86,8 +79,7 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
         folder->path = folderPath;
         folder->size = 0;
         folder->scanned = false;
-        result = m_ItemCount++;
-        m_Items[result] = folder;
+        result = Store().Add(folder);
     } else {
         folder = m_Items[folderIndex];
         folder->size = 0;
@@ -99,7 +91,7 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
     // The emptied list (with its ".." row) is drawn at once, so no row of the
     // previous listing stays on screen while this one is read.
     pacing::ScanPacer pacer;
-    Apply(*this, pacer.ScanStarted());
+    Apply(m_ListCtrl, pacer.ScanStarted());
 
     std::vector<disk::Entry> entries;
     if (!disk::ListFolder(filenames::ToBytes(openPath), entries)) {
@@ -126,10 +118,7 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
         }
         item->size = size.value_or(0);
 
-        const long index = m_ItemCount++;
-        folder->children.Add(static_cast<int>(index));
-        m_Items[index] = item;
-        folder->size += item->size;
+        const long index = Store().AddChild(*folder, item);
         DisplayItem(row++, item, index);
     };
 
@@ -141,9 +130,9 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
         if (!entry.isFolder || (entry.hidden && !withHiddenFolders)) continue;
         addItem(entry, true);
         FitColumns();
-        Apply(*this, pacer.RowAdded());
+        Apply(m_ListCtrl, pacer.RowAdded());
     }
-    Apply(*this, pacer.SubFoldersDone());
+    Apply(m_ListCtrl, pacer.SubFoldersDone());
 
     // Then files, drawn once at the end.
     const bool withHiddenFiles = m_HiddenCheckBox->GetValue();

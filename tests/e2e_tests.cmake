@@ -26,6 +26,7 @@ set_tests_properties(e2e_binary PROPERTIES LABELS "gui;e2e" TIMEOUT 180 RUN_SERI
 add_executable(marrowby_e2e_driver e2e/driver.cpp e2e/fixture.cpp)
 target_link_libraries(marrowby_e2e_driver PRIVATE marrowby_app marrowby_e2e_support X11::Xtst
                       marrowby::options)
+target_include_directories(marrowby_e2e_driver PRIVATE support)
 add_test(NAME e2e_navigation
          COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:marrowby_e2e_driver> -DEXPECTED=255
                  -DTIMEOUT=150 -P ${CMAKE_CURRENT_SOURCE_DIR}/e2e/expect_status.cmake)

@@ -60,8 +60,8 @@ long ProgressCount(const wxString& text, const wxString& name, const wxString& s
 
 class ProgressTest : public WindowTest {
 protected:
-    wxListCtrl* List() { return window->m_ListCtrl; }
-    wxString Summary() { return window->m_StatusText->GetLabelText(); }
+    wxListCtrl* List() { return Access(window).ListCtrl(); }
+    wxString Summary() { return Access(window).StatusText()->GetLabelText(); }
 
     bool StartEvent() {
         wxWindow* button = window->FindWindow(ID_BUTTON);
@@ -76,7 +76,7 @@ protected:
 
     // A press of Start on `folder`, as the button reports it.
     void PressStart(const wxString& folder) {
-        window->m_DirPicker->SetPath(folder);
+        Access(window).DirPicker()->SetPath(folder);
         bool handled = false;
         NO_BOX(handled = StartEvent());
         EXPECT_TRUE(handled);
@@ -122,7 +122,7 @@ protected:
     // The summary line on screen: from its left edge to the window's right
     // edge, so that the tail of a longer text drawn before would show too.
     wxImage SummaryOnScreen() {
-        const wxRect line = window->m_StatusText->GetRect();
+        const wxRect line = Access(window).StatusText()->GetRect();
         return ScreenPixels(window,
                             wxRect(line.x, line.y, window->GetClientSize().x - line.x, line.height));
     }
@@ -135,7 +135,7 @@ protected:
         const std::pair<int, int> ink = InkColumns(pixels);
         EXPECT_GE(ink.first, 0) << "nothing drawn";
         EXPECT_LE(ink.first, 2);
-        EXPECT_NEAR(ink.second + 1, window->m_StatusText->GetTextExtent(text).x, 4)
+        EXPECT_NEAR(ink.second + 1, Access(window).StatusText()->GetTextExtent(text).x, 4)
             << "the summary line on screen is not \"" << Utf8(text) << "\"";
     }
 };
@@ -170,7 +170,7 @@ TEST_F(ProgressTest, RowsAndProgressOnScreenWhileTheNextWalkRuns) {
     bool captured = false;
     wxString walking, firstRow, label;
     wxImage rowsPixels, firstRowPixels, summaryPixels;
-    window->m_WalkProgressHook = [&](const wxString& name) {
+    Access(window).SetWalkProgressHook([&](const wxString& name) {
         if (List()->GetItemCount() != 1) return;  // the first walk runs at full speed
         if (reports++ == 0) {
             secondSince = Clock::now();
@@ -186,9 +186,9 @@ TEST_F(ProgressTest, RowsAndProgressOnScreenWhileTheNextWalkRuns) {
         rowsPixels = RowsOnScreen();
         firstRowPixels = RowOnScreen(0);
         summaryPixels = SummaryOnScreen();
-    };
+    });
     PressStart(WxPath(tree, "new"));
-    window->m_WalkProgressHook = nullptr;
+    Access(window).SetWalkProgressHook(nullptr);
     ASSERT_TRUE(captured) << "the second walk did not run 0.25 s (" << reports << " reports)";
 
     EXPECT_NE(walking, firstRow);
@@ -248,7 +248,7 @@ TEST_F(ProgressTest, RowWaitingWhileTheSummaryLineIsRedrawnIsDrawnLater) {
         Clock::time_point drawn, thirdSince;
         bool thirdStarted = false, redrawnWhileWaiting = false, checked = false,
              secondRowOnScreen = false;
-        window->m_WalkProgressHook = [&](const wxString&) {
+        Access(window).SetWalkProgressHook([&](const wxString&) {
             const int rows = List()->GetItemCount();
             const wxString label = Summary();
             const bool redrawn = label != lastLabel;
@@ -276,9 +276,9 @@ TEST_F(ProgressTest, RowWaitingWhileTheSummaryLineIsRedrawnIsDrawnLater) {
                     secondRowOnScreen = CountColour(RowOnScreen(1), kFolderColour) > 0;
                 }
             }
-        };
+        });
         PressStart(WxPath(tree, "new"));
-        window->m_WalkProgressHook = nullptr;
+        Access(window).SetWalkProgressHook(nullptr);
         ASSERT_EQ(firstReports, 11);
         ASSERT_TRUE(checked);
         if (!redrawnWhileWaiting) continue;  // the machine was too slow for the timing
@@ -316,7 +316,7 @@ TEST_F(ProgressTest, SummaryLineAfterScansThatEndAndScansThatFail) {
         wxImage summaryPixels;
     };
     std::map<wxString, Walk> walks;
-    window->m_WalkProgressHook = [&](const wxString& name) {
+    Access(window).SetWalkProgressHook([&](const wxString& name) {
         const bool first = walks.find(name) == walks.end();
         Walk& walk = walks[name];
         if (first) walk.since = Clock::now();
@@ -333,7 +333,7 @@ TEST_F(ProgressTest, SummaryLineAfterScansThatEndAndScansThatFail) {
             walk.label = Summary();
             walk.summaryPixels = SummaryOnScreen();
         }
-    };
+    });
 
     PressStart(root);
     ASSERT_EQ(walks.count("slow"), 1u);
@@ -373,7 +373,7 @@ TEST_F(ProgressTest, SummaryLineAfterScansThatEndAndScansThatFail) {
     }
     {
         const wxString missing = WxPath(tree, "missing");
-        window->m_DirPicker->SetPath(missing);
+        Access(window).DirPicker()->SetPath(missing);
         RecordedBox box;
         wxTEST_DIALOG(StartEvent(), ExpectBox(box));
         EXPECT_EQ(box.message, "Unable to opet directory " + missing);
@@ -381,7 +381,7 @@ TEST_F(ProgressTest, SummaryLineAfterScansThatEndAndScansThatFail) {
         EXPECT_EQ(Summary(), rootSummary);
     }
     EXPECT_EQ(walks.size(), walked) << "a scan that failed walked something";
-    window->m_WalkProgressHook = nullptr;
+    Access(window).SetWalkProgressHook(nullptr);
     Pump(100);
     ExpectSummaryInk(SummaryOnScreen(), rootSummary);
 }

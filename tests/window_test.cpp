@@ -163,17 +163,16 @@ void ShowSmallInventory(MainWindow* window) {
         item->path = wxString("/inventory/") + name;
         item->size = size;
         item->parent = parent;
-        const long index = window->m_ItemCount++;
-        window->m_Items[index] = item;
-        if (index != parent) window->m_Items[parent]->children.Add(static_cast<int>(index));
+        const long index = Access(window).Store().Add(item);
+        if (index != parent) LinkChild(*Access(window).Store().Find(parent), index);
         return index;
     };
     const long root = add(true, "", 0, 0);
-    window->m_Items[root]->path = "/inventory";
-    window->m_Items[root]->scanned = true;
+    Access(window).Store().Find(root)->path = "/inventory";
+    Access(window).Store().Find(root)->scanned = true;
     add(true, "sub", 5 * 1024 * 1024, root);
     add(false, "file.txt", 2048, root);
-    window->DisplayList(root);
+    Access(window).DisplayList(root);
 }
 
 }  // namespace
@@ -239,11 +238,11 @@ TEST_F(WindowTest, ControlsHaveTheirClassIdParentAndText) {
     }
 
     // The members point at the windows later code works on.
-    EXPECT_EQ(window->m_DirPicker, c.picker);
-    EXPECT_EQ(window->m_HiddenCheckBox, c.hidden);
-    EXPECT_EQ(window->m_ListCtrl, c.list);
-    EXPECT_EQ(window->m_LegendPanel, c.panel);
-    EXPECT_EQ(window->m_StatusText, c.summary);
+    EXPECT_EQ(Access(window).DirPicker(), c.picker);
+    EXPECT_EQ(Access(window).HiddenCheckBox(), c.hidden);
+    EXPECT_EQ(Access(window).ListCtrl(), c.list);
+    EXPECT_EQ(Access(window).LegendPanel(), c.panel);
+    EXPECT_EQ(Access(window).StatusText(), c.summary);
 
     EXPECT_EQ(Utf8(c.maker->GetURL()), "https://www.quorix.example/");
     EXPECT_STREQ(kMakerUrl, "https://www.quorix.example/");
@@ -557,13 +556,13 @@ TEST_F(WindowTest, InitialState) {
 
     EXPECT_EQ(c.list->GetColumnCount(), 0);
     EXPECT_EQ(c.list->GetItemCount(), 0);
-    EXPECT_EQ(c.list->GetImageList(wxIMAGE_LIST_SMALL), window->m_ImageList);
+    EXPECT_EQ(c.list->GetImageList(wxIMAGE_LIST_SMALL), Access(window).ImageList());
     EXPECT_EQ(c.list->GetImageList(wxIMAGE_LIST_NORMAL), nullptr);
-    ASSERT_NE(window->m_ImageList, nullptr);
-    EXPECT_EQ(window->m_ImageList->GetImageCount(), 2);
+    ASSERT_NE(Access(window).ImageList(), nullptr);
+    EXPECT_EQ(Access(window).ImageList()->GetImageCount(), 2);
     for (int i = 0; i < 2; ++i) {
         int w = 0, h = 0;
-        EXPECT_TRUE(window->m_ImageList->GetSize(i, w, h));
+        EXPECT_TRUE(Access(window).ImageList()->GetSize(i, w, h));
         EXPECT_EQ(wxSize(w, h), wxSize(16, 16)) << "image " << i;
     }
 
@@ -581,8 +580,8 @@ TEST_F(WindowTest, InitialState) {
         EXPECT_TRUE(w->IsEnabled());
     }
 
-    EXPECT_EQ(window->m_ItemCount, 0);
-    EXPECT_TRUE(window->m_Items.empty());
+    EXPECT_EQ(Access(window).ItemCount(), 0);
+    EXPECT_TRUE(Access(window).Items().empty());
 }
 
 // The picker opens at the home directory even where the user's settings name
@@ -607,7 +606,7 @@ TEST(WindowStart, PickerStartsAtHomeNotDocuments) {
     EXPECT_EQ(Utf8(wxStandardPaths::Get().GetDocumentsDir()), Utf8(docs));
 
     MainWindow* window = CreateMainWindow();
-    EXPECT_EQ(Utf8(window->m_DirPicker->GetPath()), Utf8(wxFileName::GetHomeDir()));
+    EXPECT_EQ(Utf8(Access(window).DirPicker()->GetPath()), Utf8(wxFileName::GetHomeDir()));
     window->Destroy();
     Pump(10);
 
@@ -646,7 +645,7 @@ TEST_F(WindowTest, IconsPixelForPixel) {
 
     for (const Icon& icon : icons) {
         SCOPED_TRACE(icon.what);
-        const wxBitmap bitmap = window->m_ImageList->GetBitmap(icon.index);
+        const wxBitmap bitmap = Access(window).ImageList()->GetBitmap(icon.index);
         ASSERT_TRUE(bitmap.IsOk());
         EXPECT_NE(bitmap.GetMask(), nullptr);
         const wxImage image = bitmap.ConvertToImage();
@@ -692,8 +691,8 @@ TEST_F(WindowTest, FrameTitleAndResources) {
 
     for (const char* name : {"", "folder.xpm", "file", "anything"}) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(window->GetBitmapResource(name).IsOk());
-        EXPECT_FALSE(window->GetIconResource(name).IsOk());
+        EXPECT_FALSE(Access(window).GetBitmapResource(name).IsOk());
+        EXPECT_FALSE(Access(window).GetIconResource(name).IsOk());
     }
 }
 
@@ -708,15 +707,15 @@ TEST(WindowClass, CreatedByNameWithoutNativeWindow) {
     MainWindow* window = As<MainWindow>(object);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->GetHandle(), nullptr);
-    EXPECT_EQ(window->m_DirPicker, nullptr);
-    EXPECT_EQ(window->m_HiddenCheckBox, nullptr);
-    EXPECT_EQ(window->m_ListCtrl, nullptr);
-    EXPECT_EQ(window->m_LegendPanel, nullptr);
-    EXPECT_EQ(window->m_StatusText, nullptr);
-    ASSERT_NE(window->m_ImageList, nullptr);
-    EXPECT_EQ(window->m_ImageList->GetImageCount(), 2);
-    EXPECT_EQ(window->m_ItemCount, 0);
-    EXPECT_TRUE(window->m_Items.empty());
+    EXPECT_EQ(Access(window).DirPicker(), nullptr);
+    EXPECT_EQ(Access(window).HiddenCheckBox(), nullptr);
+    EXPECT_EQ(Access(window).ListCtrl(), nullptr);
+    EXPECT_EQ(Access(window).LegendPanel(), nullptr);
+    EXPECT_EQ(Access(window).StatusText(), nullptr);
+    ASSERT_NE(Access(window).ImageList(), nullptr);
+    EXPECT_EQ(Access(window).ImageList()->GetImageCount(), 2);
+    EXPECT_EQ(Access(window).ItemCount(), 0);
+    EXPECT_TRUE(Access(window).Items().empty());
     window->Destroy();
     Pump(10);
 }
@@ -856,7 +855,7 @@ TEST_F(WindowTest, CheckBoxAndPickerStartNothing) {
     ASSERT_TRUE(FindControls(window, c));
     ShowSmallInventory(window);
     const ListSnapshot before = Snapshot(c.list);
-    const int items = window->m_ItemCount;
+    const int items = Access(window).ItemCount();
     const wxString summary = c.summary->GetLabelText();
     const wxString cwd = wxGetCwd();
 
@@ -888,7 +887,7 @@ TEST_F(WindowTest, CheckBoxAndPickerStartNothing) {
     Pump(100);
 
     EXPECT_EQ(Snapshot(c.list), before);
-    EXPECT_EQ(window->m_ItemCount, items);
+    EXPECT_EQ(Access(window).ItemCount(), items);
     EXPECT_EQ(c.summary->GetLabelText(), summary);
     wxSetWorkingDirectory(cwd);
 }
@@ -921,7 +920,7 @@ TEST_F(WindowTest, ColumnHeadingClickChangesNothing) {
     }
     EXPECT_EQ(*clicks, 4) << "not every heading click reached the list";
     EXPECT_EQ(Snapshot(c.list), before);
-    EXPECT_EQ(window->m_ItemCount, 3);
+    EXPECT_EQ(Access(window).ItemCount(), 3);
 }
 
 // ---------------------------------------------------------------------------

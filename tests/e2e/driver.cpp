@@ -73,6 +73,7 @@
 #include "app.h"
 #include "fixture.h"
 #include "mainwindow.h"
+#include "window_access.h"
 #include "x11_windows.h"
 
 namespace {
@@ -139,7 +140,7 @@ protected:
             // What the picker's text field held then says which input caused it.
             if (auto* window = wxDynamicCast(wxWindow::FindWindowById(ID_MAINWINDOW), MainWindow))
                 text += " [the picker's text field held \"" +
-                        Utf8(window->m_DirPicker->GetTextCtrl()->GetValue()) + "\"]";
+                        Utf8(Access(window).DirPicker()->GetTextCtrl()->GetValue()) + "\"]";
             messages.push_back(text);
         }
         if (wxLog* shown = GetOldLog()) shown->LogRecord(level, message, info);
@@ -224,17 +225,17 @@ struct Listing {
 // Every way in which the window differs from `expected`; empty if none.
 std::vector<std::string> Compare(MainWindow* window, const Listing& expected) {
     std::vector<std::string> problems;
-    const std::string summary = Utf8(window->m_StatusText->GetLabelText());
+    const std::string summary = Utf8(Access(window).StatusText()->GetLabelText());
     if (summary != expected.folder + expected.summaryTail)
         problems.push_back("summary line is " + Quote(summary) + ", expected " +
                            Quote(expected.folder + expected.summaryTail));
 
-    const std::string picker = Utf8(window->m_DirPicker->GetPath());
+    const std::string picker = Utf8(Access(window).DirPicker()->GetPath());
     if (picker != expected.folder)
         problems.push_back("picker shows " + Quote(picker) + ", expected " +
                            Quote(expected.folder));
 
-    wxListCtrl* list = window->m_ListCtrl;
+    wxListCtrl* list = Access(window).ListCtrl();
     wxListItem heading;
     heading.SetMask(wxLIST_MASK_TEXT);
     std::string headings;
@@ -474,7 +475,7 @@ wxWindow* ListBody(wxListCtrl* list) {
 }
 
 std::string DoubleClickRow(MainWindow* window, const std::string& name) {
-    wxListCtrl* list = window->m_ListCtrl;
+    wxListCtrl* list = Access(window).ListCtrl();
     const long row = list->FindItem(-1, wxString::FromUTF8(name));
     if (row < 0) return "no row " + Quote(wxString::FromUTF8(name)) + " to double-click";
     // The rectangle is relative to the list's client area, headings included.
@@ -565,11 +566,11 @@ Listing RootAfterVisit(const std::string& root) {
 }
 
 bool SummaryIs(MainWindow* window, const std::string& folder) {
-    return Utf8(window->m_StatusText->GetLabelText()).rfind(folder + ": ", 0) == 0;
+    return Utf8(Access(window).StatusText()->GetLabelText()).rfind(folder + ": ", 0) == 0;
 }
 
 bool HasParentRow(MainWindow* window) {
-    return window->m_ListCtrl->GetItemCount() > 0 && window->m_ListCtrl->GetItemText(0) == "..";
+    return Access(window).ListCtrl()->GetItemCount() > 0 && Access(window).ListCtrl()->GetItemText(0) == "..";
 }
 
 struct Plan {
@@ -596,7 +597,7 @@ void AddSteps(Driver& driver, const Plan& plan, Display* display) {
     open.usesSimulator = false;
     open.done = [window, settle] {
         MainWindow* w = window();
-        if (!w || !w->IsShownOnScreen() || !w->m_DirPicker->GetTextCtrl()->IsShownOnScreen())
+        if (!w || !w->IsShownOnScreen() || !Access(w).DirPicker()->GetTextCtrl()->IsShownOnScreen())
             return false;
         if (w->GetSize() != settle->size) {
             settle->size = w->GetSize();
@@ -609,12 +610,12 @@ void AddSteps(Driver& driver, const Plan& plan, Display* display) {
         std::vector<std::string> problems;
         MainWindow* w = window();
         if (Utf8(w->GetTitle()) != kTitle) problems.push_back("title is " + Quote(w->GetTitle()));
-        if (w->m_ListCtrl->GetItemCount() != 0 || w->m_ListCtrl->GetColumnCount() != 0)
+        if (Access(w).ListCtrl()->GetItemCount() != 0 || Access(w).ListCtrl()->GetColumnCount() != 0)
             problems.push_back("the list is not empty before Start");
-        if (!w->m_StatusText->GetLabelText().empty())
-            problems.push_back("the summary line is " + Quote(w->m_StatusText->GetLabelText()));
-        if (w->m_DirPicker->GetPath() != wxFileName::GetHomeDir())
-            problems.push_back("the picker starts at " + Quote(w->m_DirPicker->GetPath()) +
+        if (!Access(w).StatusText()->GetLabelText().empty())
+            problems.push_back("the summary line is " + Quote(Access(w).StatusText()->GetLabelText()));
+        if (Access(w).DirPicker()->GetPath() != wxFileName::GetHomeDir())
+            problems.push_back("the picker starts at " + Quote(Access(w).DirPicker()->GetPath()) +
                                ", not the home directory " + Quote(wxFileName::GetHomeDir()));
         return problems;
     };
@@ -624,9 +625,9 @@ void AddSteps(Driver& driver, const Plan& plan, Display* display) {
     Step focus;
     focus.name = "click into the picker's text field";
     focus.waitingFor = "the text field to have the keyboard focus";
-    focus.act = [window] { return ClickOn(window()->m_DirPicker->GetTextCtrl(), "the picker"); };
+    focus.act = [window] { return ClickOn(Access(window()).DirPicker()->GetTextCtrl(), "the picker"); };
     focus.done = [window] {
-        return wxWindow::FindFocus() == window()->m_DirPicker->GetTextCtrl();
+        return wxWindow::FindFocus() == Access(window()).DirPicker()->GetTextCtrl();
     };
     driver.Add(focus);
 
@@ -650,12 +651,12 @@ void AddSteps(Driver& driver, const Plan& plan, Display* display) {
     };
     type.done = [window, root] {
         MainWindow* w = window();
-        return Utf8(w->m_DirPicker->GetTextCtrl()->GetValue()) == root &&
-               Utf8(w->m_DirPicker->GetPath()) == root;
+        return Utf8(Access(w).DirPicker()->GetTextCtrl()->GetValue()) == root &&
+               Utf8(Access(w).DirPicker()->GetPath()) == root;
     };
     type.verify = [window] {
         std::vector<std::string> problems;
-        if (window()->m_ListCtrl->GetItemCount() != 0)
+        if (Access(window()).ListCtrl()->GetItemCount() != 0)
             problems.push_back("choosing a folder started a listing by itself");
         return problems;
     };

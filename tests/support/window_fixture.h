@@ -11,6 +11,7 @@
 
 #include "app.h"
 #include "mainwindow.h"
+#include "window_access.h"
 
 // Lets the toolkit handle pending events (paints, sizes, input) for `ms`.
 inline void Pump(int ms = 50) {
@@ -38,10 +39,7 @@ protected:
 
     // The item stored under `index`, or null; unlike the subscript, adds no
     // entry for an absent key.
-    Item* Find(long index) {
-        const auto found = window->m_Items.find(index);
-        return found == window->m_Items.end() ? nullptr : found->second;
-    }
+    Item* Find(long index) { return Access(window).Store().Find(index); }
 
     // The item stored under `index`; a missing one fails the test and gives
     // an empty stand-in, so the test goes on (and cleans up) instead of crashing.
