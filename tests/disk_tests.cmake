@@ -2,4 +2,5 @@
 
 find_package(Threads REQUIRED)
 marrowby_unit_test(disk_test disk_test.cpp)
-target_link_libraries(disk_test PRIVATE marrowby_fixture_tree Threads::Threads)
+target_link_libraries(disk_test PRIVATE marrowby_fixture_tree marrowby_forked_child marrowby_watchdog
+                      Threads::Threads)

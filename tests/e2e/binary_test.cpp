@@ -31,6 +31,8 @@
 #include "app.h"
 #include "child_process.h"
 #include "mainwindow.h"
+#include "wait_for.h"
+#include "watchdog.h"
 #include "window_fixture.h"
 #include "x11_windows.h"
 
@@ -101,7 +103,8 @@ bool IsToolkitNoise(const std::string& line) {
 class RealProgram : public ::testing::TestWithParam<Case> {
 protected:
     static void SetUpTestSuite() {
-        alarm(kWatchdogSeconds);  // tighter than the GUI test default
+        // Tighter than the GUI test default.
+        watchdog::Arm(kWatchdogSeconds, "e2e_binary watchdog: no progress, giving up");
         s_layout = MeasureLayout();
         char dirTemplate[] = "/tmp/marrowby-e2e-binary-XXXXXX";
         if (mkdtemp(dirTemplate)) s_outputDir = dirTemplate;

@@ -39,11 +39,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -71,8 +71,10 @@
 #include <wx/uiaction.h>
 
 #include "app.h"
-#include "fixture.h"
+#include "fixture_tree.h"
 #include "mainwindow.h"
+#include "text.h"
+#include "watchdog.h"
 #include "window_access.h"
 #include "x11_windows.h"
 
@@ -89,7 +91,7 @@ constexpr unsigned kWatchdogSeconds = 90;
 // Log and failure
 
 const Clock::time_point g_started = Clock::now();
-std::string g_fixture;    // removed on every way out
+std::unique_ptr<fixture::TempTree> g_fixture;  // removed on every way out
 bool g_walkDone = false;  // every step passed and the modal run ended
 
 void Log(const char* format, ...) {
@@ -106,15 +108,10 @@ void Log(const char* format, ...) {
 
 [[noreturn]] void FailAndExit(const std::string& where, const std::string& why) {
     Log("FAILED at %s: %s", where.c_str(), why.c_str());
-    e2e::RemoveTree(g_fixture);
+    // _exit runs no destructor: the tree goes here.
+    if (g_fixture) fixture::RemoveTree(g_fixture->Root());
     std::fflush(stdout);
     _exit(1);
-}
-
-void OnWatchdog(int) {
-    static const char message[] = "[e2e] FAILED: watchdog: the walk hung, giving up\n";
-    (void)!write(STDOUT_FILENO, message, sizeof message - 1);
-    _exit(124);
 }
 
 void OnToolkitAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
@@ -123,8 +120,6 @@ void OnToolkitAssert(const wxString& file, int line, const wxString& func, const
                                         func + ": " + cond + " " + message)
                                            .utf8_string());
 }
-
-std::string Utf8(const wxString& text) { return text.utf8_string(); }
 
 // Errors and warnings that the toolkit logs. They still go on to the usual
 // log target, which shows them to the user in a box.
@@ -521,18 +516,21 @@ constexpr std::uint64_t KiB = 1024, MiB = 1024 * KiB, GiB = 1024 * MiB;
 // first listing counts (a folder's total includes hidden entries) but that
 // entering it does not list (the check box is clear), so after ".." its row
 // shows the sum of what was listed inside it.
-bool BuildWalkTree(const std::string& root) {
-    using e2e::MakeFolder;
-    using e2e::MakeSparseFile;
-    return MakeFolder(root + "/alpha/deep") && MakeSparseFile(root + "/alpha/a.bin", 5000) &&
-           MakeSparseFile(root + "/alpha/deep/b.bin", 3 * MiB) &&
-           MakeSparseFile(root + "/alpha/.secret", 600 * MiB) &&
-           MakeFolder(root + "/beta") && MakeSparseFile(root + "/beta/big.img", 2 * GiB + 1) &&
-           MakeFolder(root + "/empty") && MakeFolder(root + "/.cache") &&
-           MakeSparseFile(root + "/.cache/cache.db", 1000) &&
-           MakeSparseFile(root + "/notes.txt", 700) &&
-           MakeSparseFile(root + "/photo.jpg", 20000) &&
-           MakeSparseFile(root + "/huge.iso", 5 * GiB) && MakeSparseFile(root + "/.hidden", 100);
+// Throws std::runtime_error when a part cannot be made.
+void BuildWalkTree(fixture::TempTree& tree, const std::string& root) {
+    tree.MakeFolder(root + "/alpha/deep");
+    tree.MakeFile(root + "/alpha/a.bin", 5000);
+    tree.MakeFile(root + "/alpha/deep/b.bin", 3 * MiB);
+    tree.MakeFile(root + "/alpha/.secret", 600 * MiB);
+    tree.MakeFolder(root + "/beta");
+    tree.MakeFile(root + "/beta/big.img", 2 * GiB + 1);
+    tree.MakeFolder(root + "/empty");
+    tree.MakeFolder(root + "/.cache");
+    tree.MakeFile(root + "/.cache/cache.db", 1000);
+    tree.MakeFile(root + "/notes.txt", 700);
+    tree.MakeFile(root + "/photo.jpg", 20000);
+    tree.MakeFile(root + "/huge.iso", 5 * GiB);
+    tree.MakeFile(root + "/.hidden", 100);
 }
 
 const Rgb kSmallFolder{65, 131, 106}, kLargeFolder{160, 0, 0};
@@ -801,8 +799,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::signal(SIGALRM, OnWatchdog);
-    alarm(plan.walk == Plan::Walk::Show ? 2 * kWatchdogSeconds : kWatchdogSeconds);
+    watchdog::Arm(plan.walk == Plan::Walk::Show ? 2 * kWatchdogSeconds : kWatchdogSeconds,
+                  "[e2e] FAILED: watchdog: the walk hung, giving up", STDOUT_FILENO);
     if (!e2e::XConnection()) {
         Log("FAILED: cannot open the X display (DISPLAY=%s); run under xvfb-run",
             std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(unset)");
@@ -811,10 +809,14 @@ int main(int argc, char** argv) {
     wxSetAssertHandler(OnToolkitAssert);
 
     if (plan.walk != Plan::Walk::Show) {
-        g_fixture = e2e::MakeTempFolder();
-        if (g_fixture.empty()) FailAndExit("start-up", "cannot make a temp folder");
-        plan.folder = g_fixture + "/walk";
-        if (!BuildWalkTree(plan.folder)) FailAndExit("start-up", "cannot build the fixture tree");
+        // Under /tmp with a typable name: the typing walk types the path.
+        try {
+            g_fixture = std::make_unique<fixture::TempTree>("/tmp", fixture::TempName::Typable);
+            plan.folder = g_fixture->Path("walk");
+            BuildWalkTree(*g_fixture, "walk");
+        } catch (const std::exception& e) {
+            FailAndExit("start-up", std::string("cannot build the fixture tree: ") + e.what());
+        }
         Log("fixture tree in %s", plan.folder.c_str());
     }
 
@@ -823,7 +825,7 @@ int main(int argc, char** argv) {
     char* entryArgv[] = {argv[0], nullptr};
     const int status = wxEntry(entryArgc, entryArgv);
 
-    e2e::RemoveTree(g_fixture);
+    g_fixture.reset();
     if (!g_walkDone) {
         // wxEntry gives the same -1 when the toolkit cannot start at all.
         Log("FAILED: the program never ran (wxEntry returned %d; DISPLAY=%s)", status,
