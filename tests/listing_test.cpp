@@ -30,8 +30,6 @@ constexpr std::uint64_t KiB = 1024;
 constexpr std::uint64_t MiB = 1024 * KiB;
 constexpr std::uint64_t GiB = 1024 * MiB;
 
-std::string Utf8(const wxString& s) { return std::string(s.utf8_str()); }
-
 std::tuple<int, int, int, int> Rgba(const wxColour& c) {
     return c.IsOk() ? std::tuple<int, int, int, int>{c.Red(), c.Green(), c.Blue(), c.Alpha()}
                     : std::tuple<int, int, int, int>{-1, -1, -1, -1};
@@ -212,11 +210,11 @@ TEST_F(ListingDisplay, ListKeepsKeyboardFocusWhenShownAgain) {
     };
     Access(window).DisplayList(inv.sub);
     list->SetFocus();
-    Pump();
+    WaitFor("the list to take the focus", focusInList);
     ASSERT_TRUE(focusInList()) << "the test could not focus the list";
 
     Access(window).DisplayList(inv.root);  // as ".." does
-    Pump();
+    RunPendingEvents();
     EXPECT_TRUE(focusInList());
 }
 
@@ -397,7 +395,6 @@ TEST(ListingLifetime, WindowHoldingItemsIsDeleted) {
     }
     Access(window).DisplayList(0);
     ASSERT_EQ(Access(window).ListCtrl()->GetItemCount(), 49);
-    window->Destroy();
-    Pump(20);
+    DestroyAndWait(window);
     EXPECT_EQ(wxTopLevelWindows.Find(window), nullptr);
 }

@@ -19,11 +19,6 @@
 
 namespace {
 
-// A path of the fixture tree as the window takes it.
-wxString WxPath(const fixture::TempTree& tree, const std::string& rel = "") {
-    return filenames::FromBytes(rel.empty() ? tree.Root() : tree.Path(rel));
-}
-
 bool Has(const std::vector<Row>& rows, const wxString& name) {
     for (const Row& row : rows)
         if (row.name == name) return true;
@@ -315,7 +310,7 @@ TEST_F(NavigationTest, ColumnClickChangesNothing) {
         bool handled = false;
         NO_BOX(handled = List()->GetEventHandler()->ProcessEvent(event));
         EXPECT_TRUE(handled) << "the window's table takes column clicks";
-        Pump(10);
+        RunPendingEvents(10);
         EXPECT_EQ(Listed(), rows) << "column " << column;
         EXPECT_EQ(Summary(), summary);
         EXPECT_EQ(Access(window).ItemCount(), 5);

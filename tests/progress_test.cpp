@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <thread>
@@ -33,12 +34,6 @@ using std::chrono::milliseconds;
 const wxColour kFolderColour(65, 131, 106);
 const wxColour kSmallFileColour(138, 138, 138);
 const wxColour kParentRowColour(128, 0, 0);
-
-wxString WxPath(const fixture::TempTree& tree, const std::string& rel = "") {
-    return filenames::FromBytes(rel.empty() ? tree.Root() : tree.Path(rel));
-}
-
-std::string Utf8(const wxString& s) { return std::string(s.utf8_str().data()); }
 
 // `count` files of one byte each in `folder`: a walk of it reports its
 // progress count / 64 times, and once more at its end.
@@ -127,6 +122,20 @@ protected:
                             wxRect(line.x, line.y, window->GetClientSize().x - line.x, line.height));
     }
 
+    // Whether the ink of the summary line on screen spans `text` (as ExpectSummaryInk checks).
+    bool SummaryInkSpans(const wxImage& pixels, const wxString& text) {
+        if (!pixels.IsOk()) return false;
+        const std::pair<int, int> ink = InkColumns(pixels);
+        const int extent = Access(window).StatusText()->GetTextExtent(text).x;
+        return ink.first >= 0 && ink.first <= 2 && std::abs(ink.second + 1 - extent) <= 4;
+    }
+
+    // Waits until the summary line on screen shows `text`.
+    void WaitForSummaryInk(const wxString& text) {
+        WaitFor("the summary line drawn on screen",
+                [&] { return SummaryInkSpans(SummaryOnScreen(), text); });
+    }
+
     // Checks that the ink of the summary line on screen spans `text`: it
     // starts at the line's left edge and ends where the text ends in the
     // line's font (give or take the last glyph's side bearing).
@@ -155,7 +164,8 @@ TEST_F(ProgressTest, RowsAndProgressOnScreenWhileTheNextWalkRuns) {
     for (const std::string& name : names) MakeFiles(tree, "new/" + name, 640);
 
     PressStart(WxPath(tree, "previous"));
-    Pump(200);
+    WaitFor("the previous listing on screen",
+            [&] { return CountColour(RowsOnScreen(), kSmallFileColour) > 0; });
     ASSERT_EQ(List()->GetItemCount(), 6);
     const wxString previousSummary = Summary();
     // The previous listing as the screen shows it (which also proves the
@@ -204,12 +214,12 @@ TEST_F(ProgressTest, RowsAndProgressOnScreenWhileTheNextWalkRuns) {
 
     EXPECT_FALSE(eventRanDuringWalk) << "an event was handled during the scan";
     EXPECT_FALSE(eventRan);
-    Pump(50);
+    WaitFor("the call queued during the walk to run", [&] { return eventRan; });
     EXPECT_TRUE(eventRan);
 
     // The scan's end puts the summary in place of the progress.
     EXPECT_EQ(Summary(), WxPath(tree, "new") + ": 2 items, 1 KB total");
-    Pump(100);
+    WaitForSummaryInk(Summary());
     ExpectSummaryInk(SummaryOnScreen(), Summary());
 }
 
@@ -339,7 +349,7 @@ TEST_F(ProgressTest, SummaryLineAfterScansThatEndAndScansThatFail) {
     ASSERT_EQ(walks.count("slow"), 1u);
     EXPECT_GE(walks["slow"].lastCount, 64) << "no progress shown during the Start scan";
     EXPECT_EQ(Summary(), rootSummary);
-    Pump(100);
+    WaitForSummaryInk(rootSummary);
     ExpectSummaryInk(SummaryOnScreen(), rootSummary);
 
     Activate("slow");
@@ -382,7 +392,7 @@ TEST_F(ProgressTest, SummaryLineAfterScansThatEndAndScansThatFail) {
     }
     EXPECT_EQ(walks.size(), walked) << "a scan that failed walked something";
     Access(window).SetWalkProgressHook(nullptr);
-    Pump(100);
+    WaitForSummaryInk(rootSummary);
     ExpectSummaryInk(SummaryOnScreen(), rootSummary);
 }
 

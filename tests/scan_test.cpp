@@ -23,11 +23,6 @@
 
 namespace {
 
-// A path of the fixture tree as the window takes it.
-wxString WxPath(const fixture::TempTree& tree, const std::string& rel = "") {
-    return filenames::FromBytes(rel.empty() ? tree.Root() : tree.Path(rel));
-}
-
 constexpr std::uint64_t kGiB = 1024ull * 1024 * 1024;
 // The value the toolkit's size functions use for "no size"; a real size here.
 constexpr std::uint64_t kAllLowBits = 4294967295ull;
@@ -61,8 +56,6 @@ std::vector<wxString> OsListing(const std::string& dir, bool hidden) {
     folders.insert(folders.end(), others.begin(), others.end());
     return folders;
 }
-
-std::string Utf8(const wxString& s) { return std::string(s.utf8_str().data()); }
 
 class ScanTest : public WindowTest {
 protected:

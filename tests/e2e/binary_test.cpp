@@ -63,8 +63,9 @@ Layout MeasureLayout() {
     Layout layout;
     MainWindow* window = CreateMainWindow();
     window->Show();
-    Pump(200);
     auto* quit = wxDynamicCast(window->FindWindow(ID_BUTTON_QUIT), wxButton);
+    WaitFor("the window on screen", [quit] { return quit && quit->IsShownOnScreen(); });
+    RunPendingEvents(200);  // its sizes once the fonts are resolved
     if (quit && quit->IsShownOnScreen()) {
         const wxRect button = quit->GetScreenRect();
         const wxPoint origin = window->GetScreenPosition();
@@ -75,8 +76,7 @@ Layout MeasureLayout() {
         layout.quitX = button.x + button.width / 2 - origin.x;
         layout.quitY = button.y + button.height / 2 - origin.y;
     }
-    window->Destroy();
-    Pump(100);  // gone from the screen before the real program opens its own
+    DestroyAndWait(window);  // gone before the real program opens its own
     return layout;
 }
 
