@@ -43,6 +43,7 @@
 #include "app.h"
 #include "item.h"
 #include "mainwindow.h"
+#include "window_access.h"
 #include "sizes.h"
 
 namespace {
@@ -88,13 +89,14 @@ void FillInventory(MainWindow* window, long count) {
     };
     static const std::uint64_t kFolderSizes[] = {0, 5ull << 20, 2ull << 30, 20ull << 30};
 
-    window->ClearContent();
+    Access(window).ClearContent();
     auto* root = new Item;
     root->isFolder = true;
     root->path = "/bench/root";
     root->parent = 0;
     root->scanned = true;
-    window->m_Items[window->m_ItemCount++] = root;
+    ItemStore store = Access(window).Store();
+    store.Add(root);
     for (long i = 0; i < count; ++i) {
         auto* item = new Item;
         item->isFolder = i % 5 == 0;
@@ -102,9 +104,7 @@ void FillInventory(MainWindow* window, long count) {
         item->path = root->path + "/" + item->name;
         item->size = item->isFolder ? kFolderSizes[(i / 5) % 4] : kFileSizes[i % 8] + i;
         item->parent = 0;
-        const long index = window->m_ItemCount++;
-        window->m_Items[index] = item;
-        root->children.Add(static_cast<int>(index));
+        LinkChild(*root, store.Add(item));
     }
 }
 
@@ -119,11 +119,12 @@ struct Rows {
 
 Rows Precompute(MainWindow* window) {
     Rows rows;
-    const Item* root = window->m_Items[0];
+    const ItemStore store = Access(window).Store();
+    const Item* root = store.Find(0);
     std::uint64_t total = 0;
     for (size_t i = 0; i < root->children.GetCount(); ++i) {
         const long index = root->children[i];
-        const Item* item = window->m_Items[index];
+        const Item* item = store.Find(index);
         const sizes::Shown shown =
             sizes::Show(item->size, item->isFolder ? sizes::Kind::Folder : sizes::Kind::File);
         rows.names.push_back(item->name);
@@ -178,11 +179,12 @@ void InsertOnly(wxListCtrl* list, const Rows& rows) {
 
 // DisplayList's own work for every row, without the list control.
 std::uint64_t OwnWork(MainWindow* window) {
-    Item* folder = window->m_Items[0];
+    const ItemStore store = Access(window).Store();
+    Item* folder = store.Find(0);
     std::uint64_t total = 0, sink = 0;
     for (size_t i = 0; i < folder->children.GetCount(); ++i) {
         const long index = folder->children[i];
-        Item* child = window->m_Items[index];
+        Item* child = store.Find(index);
         const sizes::Shown shown =
             sizes::Show(child->size, child->isFolder ? sizes::Kind::Folder : sizes::Kind::File);
         const wxColour colour(shown.colour.r, shown.colour.g, shown.colour.b);
@@ -202,7 +204,7 @@ struct Figures {
 Figures Measure(MainWindow* window, long count, int runs) {
     FillInventory(window, count);
     const Rows rows = Precompute(window);
-    wxListCtrl* list = window->m_ListCtrl;
+    wxListCtrl* list = Access(window).ListCtrl();
     Figures f;
     f.rows = count;
     volatile std::uint64_t sink = 0;
@@ -213,11 +215,11 @@ Figures Measure(MainWindow* window, long count, int runs) {
     };
     auto program = [&] {
         fresh();
-        f.program.KeepFaster(Timed([&] { window->DisplayList(0); }));
+        f.program.KeepFaster(Timed([&] { Access(window).DisplayList(0); }));
     };
     auto toolkit = [&] {
         fresh();
-        f.toolkit.KeepFaster(Timed([&] { ToolkitCalls(list, window->m_StatusText, rows); }));
+        f.toolkit.KeepFaster(Timed([&] { ToolkitCalls(list, Access(window).StatusText(), rows); }));
     };
     for (int run = 0; run < runs; ++run) {
         if (run % 2 == 0) {
@@ -232,11 +234,11 @@ Figures Measure(MainWindow* window, long count, int runs) {
         f.own.KeepFaster(Timed([&] { sink = sink + OwnWork(window); }));
     }
     // Check that the program and the bare calls built the same list.
-    window->DisplayList(0);
+    Access(window).DisplayList(0);
     if (list->GetItemCount() != count || list->GetItemText(count - 1, 1) != rows.texts.back())
         std::fprintf(stderr, "warning: DisplayList did not show the %ld rows expected\n", count);
     list->ClearAll();
-    window->ClearContent();
+    Access(window).ClearContent();
     Pump(30);
     return f;
 }

@@ -64,7 +64,7 @@ void MainWindow::DisplayList(long index) {
     const bool listHadFocus = focus && (focus == m_ListCtrl || m_ListCtrl->IsDescendant(focus));
     m_ListCtrl->Show(false);
 
-    Item* folder = m_Items[index];
+    Item* folder = Store().Find(index);
     unsigned int firstRow = 0;
     if (folder->parent != index) {
         DisplayParentRow(folder->parent);
@@ -75,7 +75,7 @@ void MainWindow::DisplayList(long index) {
     const size_t count = folder->children.GetCount();
     for (size_t i = 0; i < count; ++i) {
         const long childIndex = folder->children[i];
-        Item* child = m_Items[childIndex];
+        Item* child = Store().Find(childIndex);
         DisplayItem(firstRow + static_cast<unsigned int>(i), child, childIndex);
         total += child->size;
     }

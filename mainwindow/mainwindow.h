@@ -11,6 +11,7 @@
 #include <wx/icon.h>
 
 #include "item.h"
+#include "store.h"
 
 class wxCheckBox;
 class wxDirPickerCtrl;
@@ -48,15 +49,24 @@ public:
 
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                 const wxSize& size, long style);
+
+    static bool ShowToolTips();
+
+private:
+    // The tests reach the members and the methods below through this one
+    // class (tests/support/window_access.h); the program itself never does.
+    friend class MainWindowTestAccess;
+
     void Init();
     // Builds every child control and the sizer tree.
     void CreateControls();
 
-    static bool ShowToolTips();
     wxBitmap GetBitmapResource(const wxString& name);
     wxIcon GetIconResource(const wxString& name);
 
     // Inventory.
+    // The store's operations on m_Items and m_ItemCount.
+    ItemStore Store() { return ItemStore(m_Items, m_ItemCount); }
     // Frees every Item and empties the store; the next index issued is 0.
     void ClearContent();
     // Reads the folder at `path` into the inventory and lists it as it reads.
@@ -65,6 +75,8 @@ public:
     // `parentIndex` its parent. Returns the folder item's index, or -1 when the
     // folder cannot be opened (the user is told in a message box).
     int GetContent(const wxString& path, long parentIndex, long folderIndex);
+    // Receives the progress reports of one sub-folder's walk (scan.cpp).
+    class WalkProgress;
 
     // Listing.
     // Empties the list and gives it its "Name" and "Size" columns.
@@ -99,7 +111,6 @@ public:
     // program never sets it.
     std::function<void(const wxString& name)> m_WalkProgressHook;
 
-private:
     // Width of the size column, in pixels.
     static constexpr int kSizeColumnWidth = 150;
     // Column 0 as wide as its widest text, column 1 kSizeColumnWidth, then

@@ -1,4 +1,4 @@
-// The inventory store and the folder scan that fills it.
+// Emptying the inventory, and the folder scan that fills it.
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -17,6 +17,7 @@
 #include "mainwindow.h"
 #include "pacing.h"
 #include "sizes.h"
+#include "store.h"
 
 namespace {
 
@@ -25,24 +26,53 @@ namespace {
 // another control (the summary line) was repainted while rows waited, a bare
 // Update() of the list draws nothing (so on GTK 3), and the rows would stay
 // undrawn until the scan ends.
-void Apply(MainWindow& window, pacing::Draw draw) {
+void Apply(wxListCtrl* list, pacing::Draw draw) {
     if (draw.list) {
-        window.m_ListCtrl->Refresh();
-        window.m_ListCtrl->Update();
+        list->Refresh();
+        list->Update();
     }
 }
+
+// The folder of a drill-down, reached without following a link: the folder
+// that its parent's listing sized (same device and inode), or, when that one
+// is gone (removed and made anew, say), the folder now at its place in the
+// tree, reached from the Start folder through the listed names one at a time,
+// none of them a link. The Start folder itself must still be the one that
+// was scanned. Not open otherwise.
+disk::Folder OpenForDrillDown(const ItemStore& items, long folderIndex) {
+    const Item* at = items.Find(folderIndex);
+    if (at && at->folderId) {
+        disk::Folder listed =
+            disk::Folder::OpenListed(filenames::ToBytes(at->path), *at->folderId);
+        if (listed.IsOpen()) return listed;
+    }
+    std::vector<std::string> names;
+    long index = folderIndex;
+    while (at && at->parent != index) {
+        names.push_back(filenames::ToBytes(at->name));
+        index = at->parent;
+        at = items.Find(index);
+    }
+    if (!at || !at->folderId) return disk::Folder();
+    const disk::Folder start = disk::Folder::Open(filenames::ToBytes(at->path));
+    if (!start.IsOpen() || start.Id() != *at->folderId) return disk::Folder();
+    std::reverse(names.begin(), names.end());
+    return disk::Folder::OpenWithin(start, names);
+}
+
+}  // namespace
 
 // Receives the progress of one sub-folder's walk: draws the list rows that
 // are due and, once the walk has run a while, what it is reading in the
 // summary line.
-class WalkProgress : public disk::WalkObserver {
+class MainWindow::WalkProgress : public disk::WalkObserver {
 public:
     WalkProgress(MainWindow& window, pacing::ScanPacer& pacer, const wxString& name)
         : m_Window(window), m_Pacer(pacer), m_Name(name) {}
 
     void Progress(std::uint64_t files, std::uint64_t bytes) override {
         const pacing::Draw draw = m_Pacer.WalkProgress();
-        Apply(m_Window, draw);
+        Apply(m_Window.m_ListCtrl, draw);
         if (draw.progress) {
             wxStaticText* line = m_Window.m_StatusText;
             line->SetLabelText(sizes::ProgressLine(m_Name, files, bytes));
@@ -57,44 +87,7 @@ private:
     const wxString& m_Name;
 };
 
-// The folder of a drill-down, reached without following a link: the folder
-// that its parent's listing sized (same device and inode), or, when that one
-// is gone (removed and made anew, say), the folder now at its place in the
-// tree, reached from the Start folder through the listed names one at a time,
-// none of them a link. The Start folder itself must still be the one that
-// was scanned. Not open otherwise.
-disk::Folder OpenForDrillDown(ItemsHash& items, long folderIndex) {
-    const Item* at = items[folderIndex];
-    if (at->folderId) {
-        disk::Folder listed =
-            disk::Folder::OpenListed(filenames::ToBytes(at->path), *at->folderId);
-        if (listed.IsOpen()) return listed;
-    }
-    std::vector<std::string> names;
-    long index = folderIndex;
-    while (at && at->parent != index) {
-        names.push_back(filenames::ToBytes(at->name));
-        index = at->parent;
-        at = items[index];
-    }
-    if (!at || !at->folderId) return disk::Folder();
-    const disk::Folder start = disk::Folder::Open(filenames::ToBytes(at->path));
-    if (!start.IsOpen() || start.Id() != *at->folderId) return disk::Folder();
-    std::reverse(names.begin(), names.end());
-    return disk::Folder::OpenWithin(start, names);
-}
-
-}  // namespace
-
-void MainWindow::ClearContent() {
-    for (long i = 0; i < m_ItemCount; ++i) {
-        Item* item = m_Items[i];
-        if (!item) continue;
-        delete item;
-    }
-    m_Items.clear();
-    m_ItemCount = 0;
-}
+void MainWindow::ClearContent() { Store().Clear(); }
 
 int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIndex) {
     ResetList();
@@ -116,8 +109,7 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
         folder->path = folderPath;
         folder->size = 0;
         folder->scanned = false;
-        result = m_ItemCount++;
-        m_Items[result] = folder;
+        result = Store().Add(folder);
     } else {
         folder = m_Items[folderIndex];
         folder->size = 0;
@@ -129,7 +121,7 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
     // The emptied list (with its ".." row) is drawn at once, so no row of the
     // previous listing stays on screen while this one is read.
     pacing::ScanPacer pacer;
-    Apply(*this, pacer.ScanStarted());
+    Apply(m_ListCtrl, pacer.ScanStarted());
 
     // The folder is listed and its entries sized through one handle, so each
     // entry is looked up in the folder that was listed. A Start scan opens the
@@ -141,7 +133,7 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
         // Drill-downs check that the Start folder is still this one.
         if (listed.IsOpen()) folder->folderId = listed.Id();
     } else {
-        listed = OpenForDrillDown(m_Items, folderIndex);
+        listed = OpenForDrillDown(Store(), folderIndex);
     }
     std::vector<disk::Entry> entries;
     if (!disk::ListFolder(listed, entries)) {
@@ -167,10 +159,7 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
         }
         item->size = size.value_or(0);
 
-        const long index = m_ItemCount++;
-        folder->children.Add(static_cast<int>(index));
-        m_Items[index] = item;
-        folder->size += item->size;
+        const long index = Store().AddChild(*folder, item);
         DisplayItem(row++, item, index);
     };
 
@@ -182,9 +171,9 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
         if (!entry.isFolder || (entry.hidden && !withHiddenFolders)) continue;
         addItem(entry, true);
         FitColumns();
-        Apply(*this, pacer.RowAdded());
+        Apply(m_ListCtrl, pacer.RowAdded());
     }
-    Apply(*this, pacer.SubFoldersDone());
+    Apply(m_ListCtrl, pacer.SubFoldersDone());
 
     // Then files, drawn once at the end.
     const bool withHiddenFiles = m_HiddenCheckBox->GetValue();

@@ -2,7 +2,8 @@
 
 find_package(Threads REQUIRED)
 marrowby_unit_test(disk_test disk_test.cpp)
-target_link_libraries(disk_test PRIVATE marrowby_fixture_tree Threads::Threads)
+target_link_libraries(disk_test PRIVATE marrowby_fixture_tree marrowby_forked_child marrowby_watchdog
+                      Threads::Threads)
 
 # Entries sized relative to the listed folder; kernel interface file systems.
 marrowby_unit_test(listed_folder_test listed_folder_test.cpp)

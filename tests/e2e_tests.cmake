@@ -13,7 +13,7 @@ target_link_libraries(marrowby_e2e_support PUBLIC X11::X11 PRIVATE marrowby::opt
 # The built executable: started with and without arguments, ended by a click
 # on Quit or by the window manager's close message; exit status and output.
 marrowby_gui_test(e2e_binary e2e/binary_test.cpp)
-target_link_libraries(e2e_binary PRIVATE marrowby_e2e_support X11::Xtst)
+target_link_libraries(e2e_binary PRIVATE marrowby_e2e_support marrowby_watchdog X11::Xtst)
 target_compile_definitions(e2e_binary PRIVATE MARROWBY_BINARY="$<TARGET_FILE:marrowby>")
 add_dependencies(e2e_binary marrowby)
 set_tests_properties(e2e_binary PROPERTIES LABELS "gui;e2e" TIMEOUT 180 RUN_SERIAL TRUE)
@@ -23,9 +23,9 @@ set_tests_properties(e2e_binary PROPERTIES LABELS "gui;e2e" TIMEOUT 180 RUN_SERI
 # a file's details box, Quit; the list is checked after every step, and the
 # process must end with the program's exit status, 255. The same program, with
 # --show, stays on a scanned folder for tools/screenshot.sh.
-add_executable(marrowby_e2e_driver e2e/driver.cpp e2e/fixture.cpp)
-target_link_libraries(marrowby_e2e_driver PRIVATE marrowby_app marrowby_e2e_support X11::Xtst
-                      marrowby::options)
+add_executable(marrowby_e2e_driver e2e/driver.cpp)
+target_link_libraries(marrowby_e2e_driver PRIVATE marrowby_app marrowby_e2e_support
+                      marrowby_fixture_tree marrowby_watchdog X11::Xtst marrowby::options)
 add_test(NAME e2e_navigation
          COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:marrowby_e2e_driver> -DEXPECTED=255
                  -DTIMEOUT=150 -P ${CMAKE_CURRENT_SOURCE_DIR}/e2e/expect_status.cmake)

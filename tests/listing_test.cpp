@@ -33,8 +33,6 @@ constexpr std::uint64_t KiB = 1024;
 constexpr std::uint64_t MiB = 1024 * KiB;
 constexpr std::uint64_t GiB = 1024 * MiB;
 
-std::string Utf8(const wxString& s) { return std::string(s.utf8_str()); }
-
 std::tuple<int, int, int, int> Rgba(const wxColour& c) {
     return c.IsOk() ? std::tuple<int, int, int, int>{c.Red(), c.Green(), c.Blue(), c.Alpha()}
                     : std::tuple<int, int, int, int>{-1, -1, -1, -1};
@@ -110,9 +108,9 @@ protected:
         return Store(false, name, Get(parent)->path + "/" + name, size, parent);
     }
 
-    Item* Get(long index) { return window->m_Items[index]; }
+    Item* Get(long index) { return Access(window).Items()[index]; }
 
-    wxString Summary() const { return window->m_StatusText->GetLabelText(); }
+    wxString Summary() const { return Access(window).StatusText()->GetLabelText(); }
 
 private:
     long Store(bool isFolder, const wxString& name, const wxString& path, std::uint64_t size,
@@ -123,9 +121,8 @@ private:
         item->path = path;
         item->size = size;
         item->parent = parent;
-        const long index = window->m_ItemCount++;
-        window->m_Items[index] = item;
-        if (parent >= 0) Get(parent)->children.Add(static_cast<int>(index));
+        const long index = Access(window).Store().Add(item);
+        if (parent >= 0) LinkChild(*Get(parent), index);
         return index;
     }
 };
@@ -162,9 +159,9 @@ protected:
 };
 
 TEST_F(ListingDisplay, RootListsItsChildrenInOrderWithoutParentRow) {
-    wxListCtrl* list = window->m_ListCtrl;
+    wxListCtrl* list = Access(window).ListCtrl();
     list->Hide();
-    window->DisplayList(inv.root);
+    Access(window).DisplayList(inv.root);
 
     ExpectColumns(list);
     ExpectRows(list, {
@@ -187,13 +184,13 @@ TEST_F(ListingDisplay, RootListsItsChildrenInOrderWithoutParentRow) {
     EXPECT_TRUE(list->IsShown());
     EXPECT_EQ(Rgba(list->GetTextColour()), Rgba(*wxBLACK));
     // Showing reads the store and changes nothing in it.
-    EXPECT_EQ(window->m_ItemCount, 13);
+    EXPECT_EQ(Access(window).ItemCount(), 13);
     EXPECT_EQ(Get(inv.root)->size, 7u);
 }
 
 TEST_F(ListingDisplay, SubFolderGetsParentRowFirst) {
-    wxListCtrl* list = window->m_ListCtrl;
-    window->DisplayList(inv.sub);
+    wxListCtrl* list = Access(window).ListCtrl();
+    Access(window).DisplayList(inv.sub);
 
     ExpectColumns(list);
     ExpectRows(list, {
@@ -209,34 +206,34 @@ TEST_F(ListingDisplay, SubFolderGetsParentRowFirst) {
 // Hiding the list while it is filled must not leave the window without
 // focus: the next Enter would then press the default button (Start).
 TEST_F(ListingDisplay, ListKeepsKeyboardFocusWhenShownAgain) {
-    wxListCtrl* list = window->m_ListCtrl;
+    wxListCtrl* list = Access(window).ListCtrl();
     const auto focusInList = [list] {
         wxWindow* focus = wxWindow::FindFocus();
         return focus && (focus == list || list->IsDescendant(focus));
     };
-    window->DisplayList(inv.sub);
+    Access(window).DisplayList(inv.sub);
     list->SetFocus();
-    Pump();
+    WaitFor("the list to take the focus", focusInList);
     ASSERT_TRUE(focusInList()) << "the test could not focus the list";
 
-    window->DisplayList(inv.root);  // as ".." does
-    Pump();
+    Access(window).DisplayList(inv.root);  // as ".." does
+    RunPendingEvents();
     EXPECT_TRUE(focusInList());
 }
 
 TEST_F(ListingDisplay, EachListingReplacesTheLastOne) {
-    wxListCtrl* list = window->m_ListCtrl;
-    window->DisplayList(inv.root);
-    window->DisplayList(inv.sub);
-    window->DisplayList(inv.root);
-    window->DisplayList(inv.sub);
+    wxListCtrl* list = Access(window).ListCtrl();
+    Access(window).DisplayList(inv.root);
+    Access(window).DisplayList(inv.sub);
+    Access(window).DisplayList(inv.root);
+    Access(window).DisplayList(inv.sub);
 
     ExpectColumns(list);  // still two columns, not eight
     ASSERT_EQ(list->GetItemCount(), 3);
     EXPECT_EQ(Utf8(list->GetItemText(0)), "..");
     EXPECT_EQ(Utf8(Summary()), "/srv/listing/sub: 2 items, 2 KB total");
 
-    window->DisplayList(inv.root);
+    Access(window).DisplayList(inv.root);
     ASSERT_EQ(list->GetItemCount(), 10);
     EXPECT_EQ(Utf8(list->GetItemText(0)), "big");
     EXPECT_EQ(Utf8(Summary()), "/srv/listing: 10 items, 25.25 GB total");
@@ -244,15 +241,15 @@ TEST_F(ListingDisplay, EachListingReplacesTheLastOne) {
 
 TEST_F(ListingTest, EmptyFolders) {
     const long root = AddRoot("/srv/empty");
-    window->DisplayList(root);
-    ExpectColumns(window->m_ListCtrl);
-    ExpectRows(window->m_ListCtrl, {});
+    Access(window).DisplayList(root);
+    ExpectColumns(Access(window).ListCtrl());
+    ExpectRows(Access(window).ListCtrl(), {});
     EXPECT_EQ(Utf8(Summary()), "/srv/empty: 0 items,    0 B total");
 
     const long hollow = AddFolder(root, "hollow", 12345, true);
-    window->DisplayList(hollow);
-    ExpectColumns(window->m_ListCtrl);
-    ExpectRows(window->m_ListCtrl, {{"..", "go back", 0, root, kGoBack}});
+    Access(window).DisplayList(hollow);
+    ExpectColumns(Access(window).ListCtrl());
+    ExpectRows(Access(window).ListCtrl(), {{"..", "go back", 0, root, kGoBack}});
     EXPECT_EQ(Utf8(Summary()), "/srv/empty/hollow: 0 items,    0 B total");
 }
 
@@ -279,9 +276,9 @@ TEST_F(ListingTest, TotalIsTheSumOfTheChildren) {
         const long folder = AddFolder(root, wxString::Format("f%zu", i), 999, true);
         for (size_t k = 0; k < c.sizes.size(); ++k)
             AddFile(folder, wxString::Format("x%zu", k), c.sizes[k]);
-        window->DisplayList(folder);
+        Access(window).DisplayList(folder);
         EXPECT_EQ(Utf8(Summary()), Utf8(Get(folder)->path) + c.tail);
-        EXPECT_EQ(window->m_ListCtrl->GetItemCount(), static_cast<int>(c.sizes.size()) + 1);
+        EXPECT_EQ(Access(window).ListCtrl()->GetItemCount(), static_cast<int>(c.sizes.size()) + 1);
     }
 }
 
@@ -290,9 +287,9 @@ TEST_F(ListingTest, PercentAndAmpersandShownLiterally) {
     const long root = AddRoot(path);
     const long file = AddFile(root, "100% & co", 1025);
     const long folder = AddFolder(root, "%s%n&&", 0);
-    window->DisplayList(root);
+    Access(window).DisplayList(root);
 
-    ExpectRows(window->m_ListCtrl, {
+    ExpectRows(Access(window).ListCtrl(), {
                                        {"100% & co", "1.00 KB", 1, file, {138, 138, 138}},
                                        {"%s%n&&", "0.00 MB", 0, folder, {65, 131, 106}},
                                    });
@@ -303,12 +300,12 @@ TEST_F(ListingTest, PercentAndAmpersandShownLiterally) {
 // ClearContent.
 
 TEST_F(ListingTest, ClearOnEmptyStore) {
-    window->ClearContent();
-    EXPECT_EQ(window->m_ItemCount, 0);
-    EXPECT_TRUE(window->m_Items.empty());
-    window->ClearContent();
-    EXPECT_EQ(window->m_ItemCount, 0);
-    EXPECT_TRUE(window->m_Items.empty());
+    Access(window).ClearContent();
+    EXPECT_EQ(Access(window).ItemCount(), 0);
+    EXPECT_TRUE(Access(window).Items().empty());
+    Access(window).ClearContent();
+    EXPECT_EQ(Access(window).ItemCount(), 0);
+    EXPECT_TRUE(Access(window).Items().empty());
 }
 
 TEST_F(ListingTest, ClearSkipsNullEntries) {
@@ -317,15 +314,15 @@ TEST_F(ListingTest, ClearSkipsNullEntries) {
     AddFile(root, "b", 2);
     // Fetching indices under which nothing was stored leaves null entries:
     // one inside the issued range, one beyond it.
-    delete window->m_Items[1];
-    window->m_Items[1] = nullptr;
-    EXPECT_EQ(window->m_Items[99], nullptr);
-    EXPECT_EQ(window->m_Items.size(), 4u);
+    delete Access(window).Items()[1];
+    Access(window).Items()[1] = nullptr;
+    EXPECT_EQ(Access(window).Items()[99], nullptr);
+    EXPECT_EQ(Access(window).Items().size(), 4u);
 
-    window->ClearContent();
-    EXPECT_EQ(window->m_ItemCount, 0);
-    EXPECT_TRUE(window->m_Items.empty());
-    EXPECT_EQ(window->m_Items.count(99), 0u);
+    Access(window).ClearContent();
+    EXPECT_EQ(Access(window).ItemCount(), 0);
+    EXPECT_TRUE(Access(window).Items().empty());
+    EXPECT_EQ(Access(window).Items().count(99), 0u);
 }
 
 namespace {
@@ -356,28 +353,28 @@ private:
 }  // namespace
 
 TEST_F(ListingDisplay, StartAfterAFillIssuesIndicesFromZero) {
-    window->DisplayList(inv.root);
-    ASSERT_EQ(window->m_ItemCount, 13);
+    Access(window).DisplayList(inv.root);
+    ASSERT_EQ(Access(window).ItemCount(), 13);
 
-    window->ClearContent();
-    EXPECT_EQ(window->m_ItemCount, 0);
-    EXPECT_TRUE(window->m_Items.empty());
+    Access(window).ClearContent();
+    EXPECT_EQ(Access(window).ItemCount(), 0);
+    EXPECT_TRUE(Access(window).Items().empty());
 
     // The next Start lists its folder from index 0 again.
     FixtureTree tree;
     ASSERT_TRUE(tree.ok());
-    window->m_DirPicker->SetPath(tree.path());
+    Access(window).DirPicker()->SetPath(tree.path());
     wxWindow* start = window->FindWindow(ID_BUTTON);
     ASSERT_NE(start, nullptr);
     wxCommandEvent click(wxEVT_BUTTON, ID_BUTTON);
     click.SetEventObject(start);
     start->ProcessWindowEvent(click);
 
-    EXPECT_EQ(window->m_ItemCount, 3);
-    ASSERT_NE(window->m_Items[0], nullptr);
-    EXPECT_EQ(Utf8(window->m_Items[0]->path), Utf8(tree.path()));
-    EXPECT_EQ(window->m_Items[0]->parent, 0);
-    ExpectRows(window->m_ListCtrl, {
+    EXPECT_EQ(Access(window).ItemCount(), 3);
+    ASSERT_NE(Access(window).Items()[0], nullptr);
+    EXPECT_EQ(Utf8(Access(window).Items()[0]->path), Utf8(tree.path()));
+    EXPECT_EQ(Access(window).Items()[0]->parent, 0);
+    ExpectRows(Access(window).ListCtrl(), {
                                        {"sub", "0.00 MB", 0, 1, {65, 131, 106}},
                                        {"a.bin", " 300 B", 1, 2, {138, 138, 138}},
                                    });
@@ -424,8 +421,9 @@ int BluePixelsOnScreen(const wxRect& rect) {
 // when widened) at `width` x `height`, and waits for the new layout.
 void Resize(wxWindow* window, int width, int height) {
     window->SetSize(0, window->GetPosition().y, width, height);
-    for (int i = 0; i < 300 && window->GetSize() != wxSize(width, height); ++i) Pump(10);
-    Pump(150);  // the repaint after the new layout
+    WaitFor("the window's new size", [&] { return window->GetSize() == wxSize(width, height); },
+            3000);
+    RunPendingEvents(150);  // the repaint after the new layout: nothing tells when it is done
 }
 
 // The list's rows live in a child window below the column headings (the
@@ -446,8 +444,8 @@ TEST_F(ListingTest, LongNameLeavesTheSizeColumnInView) {
     const long root = AddRoot("/srv/long");
     AddFile(root, "short", 10);
     const long huge = AddFile(root, longName, 3 * GiB);
-    window->DisplayList(root);
-    wxListCtrl* list = window->m_ListCtrl;
+    Access(window).DisplayList(root);
+    wxListCtrl* list = Access(window).ListCtrl();
 
     // Icon, margins and text: the name needs far more than the list has.
     ASSERT_GT(list->GetTextExtent(longName).x + 150, list->GetClientSize().x)
@@ -480,9 +478,9 @@ TEST_F(ListingTest, LongNameLeavesTheSizeColumnInView) {
 // Short names look as they always did: the name column as wide as its widest
 // text, the Size column 150 px, whatever the window's width.
 TEST_F(ListingDisplay, ShortNamesKeepTheNaturalWidth) {
-    wxListCtrl* list = window->m_ListCtrl;
-    window->DisplayList(inv.root);
-    Pump(50);
+    wxListCtrl* list = Access(window).ListCtrl();
+    Access(window).DisplayList(inv.root);
+    RunPendingEvents(50);
     const int shown = list->GetColumnWidth(0);
     list->SetColumnWidth(0, wxLIST_AUTOSIZE);
     EXPECT_EQ(list->GetColumnWidth(0), shown) << "the name column is not at its natural width";
@@ -507,13 +505,11 @@ TEST(ListingLifetime, WindowHoldingItemsIsDeleted) {
         item->path = "/x/" + item->name;
         item->parent = 0;
         item->scanned = i == 0;
-        if (i > 0) window->m_Items[0]->children.Add(static_cast<int>(i));
-        window->m_Items[i] = item;
-        ++window->m_ItemCount;
+        const long index = Access(window).Store().Add(item);
+        if (index > 0) LinkChild(*Access(window).Store().Find(0), index);
     }
-    window->DisplayList(0);
-    ASSERT_EQ(window->m_ListCtrl->GetItemCount(), 49);
-    window->Destroy();
-    Pump(20);
+    Access(window).DisplayList(0);
+    ASSERT_EQ(Access(window).ListCtrl()->GetItemCount(), 49);
+    DestroyAndWait(window);
     EXPECT_EQ(wxTopLevelWindows.Find(window), nullptr);
 }

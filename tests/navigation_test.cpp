@@ -19,11 +19,6 @@
 
 namespace {
 
-// A path of the fixture tree as the window takes it.
-wxString WxPath(const fixture::TempTree& tree, const std::string& rel = "") {
-    return filenames::FromBytes(rel.empty() ? tree.Root() : tree.Path(rel));
-}
-
 bool Has(const std::vector<Row>& rows, const wxString& name) {
     for (const Row& row : rows)
         if (row.name == name) return true;
@@ -32,10 +27,10 @@ bool Has(const std::vector<Row>& rows, const wxString& name) {
 
 class NavigationTest : public WindowTest {
 protected:
-    wxListCtrl* List() { return window->m_ListCtrl; }
+    wxListCtrl* List() { return Access(window).ListCtrl(); }
     std::vector<Row> Listed() { return Rows(List()); }
-    wxString Summary() { return window->m_StatusText->GetLabelText(); }
-    wxString Picker() { return window->m_DirPicker->GetPath(); }
+    wxString Summary() { return Access(window).StatusText()->GetLabelText(); }
+    wxString Picker() { return Access(window).DirPicker()->GetPath(); }
 
     // A press of Start as the button reports it.
     bool StartEvent() {
@@ -50,7 +45,7 @@ protected:
     }
 
     void PressStart(const wxString& folder = wxString()) {
-        if (!folder.empty()) window->m_DirPicker->SetPath(folder);
+        if (!folder.empty()) Access(window).DirPicker()->SetPath(folder);
         bool handled = false;
         NO_BOX(handled = StartEvent());
         EXPECT_TRUE(handled);
@@ -98,7 +93,7 @@ TEST_F(NavigationTest, StartTwiceRereadsTheFolder) {
     const std::vector<Row> first = Listed();
     ASSERT_EQ(first.size(), 2u);
     ActivateNamed("A");  // the inventory grows
-    ASSERT_EQ(window->m_ItemCount, 6);
+    ASSERT_EQ(Access(window).ItemCount(), 6);
 
     tree.MakeFile("later", 3000);
     tree.MakeFolder("laterdir");
@@ -112,8 +107,8 @@ TEST_F(NavigationTest, StartTwiceRereadsTheFolder) {
     EXPECT_TRUE(Has(second, "laterdir"));
     EXPECT_FALSE(Has(second, ".."));
     for (size_t i = 0; i < second.size(); ++i) EXPECT_EQ(second[i].data, long(i + 1));
-    EXPECT_EQ(window->m_ItemCount, 5);
-    EXPECT_EQ(window->m_Items.size(), 5u);
+    EXPECT_EQ(Access(window).ItemCount(), 5);
+    EXPECT_EQ(Access(window).Items().size(), 5u);
     ASSERT_NE(Find(0), nullptr);
     EXPECT_EQ(At(0)->path, WxPath(tree));
     EXPECT_EQ(At(0)->parent, 0);
@@ -150,7 +145,7 @@ TEST_F(NavigationTest, StartAfterGoingDownTwoLevels) {
     EXPECT_EQ(rows[0].data, 1);
     EXPECT_EQ(rows[1].name, "b1");
     EXPECT_EQ(rows[1].data, 2);
-    EXPECT_EQ(window->m_ItemCount, 3);
+    EXPECT_EQ(Access(window).ItemCount(), 3);
     EXPECT_EQ(At(0)->path, WxPath(tree, "A/B"));
     EXPECT_EQ(At(0)->parent, 0);
     EXPECT_EQ(Picker(), WxPath(tree, "A/B"));
@@ -171,7 +166,7 @@ TEST_F(NavigationTest, ParentRowLeadsBackToTheRoot) {
 
     PressStart(WxPath(tree));
     const std::vector<Row> rootRows = Listed();
-    const int count = window->m_ItemCount;
+    const int count = Access(window).ItemCount();
     ASSERT_EQ(rootRows.size(), 3u);
     EXPECT_EQ(Summary(), WxPath(tree) + ": 3 items, 5 KB total");
 
@@ -180,7 +175,7 @@ TEST_F(NavigationTest, ParentRowLeadsBackToTheRoot) {
     ASSERT_EQ(inA.size(), 2u);
     EXPECT_EQ(inA[0].name, "..");
     EXPECT_EQ(inA[0].data, 0);
-    const int countInA = window->m_ItemCount;
+    const int countInA = Access(window).ItemCount();
     EXPECT_EQ(countInA, count + 1);
 
     Activate(0);
@@ -188,7 +183,7 @@ TEST_F(NavigationTest, ParentRowLeadsBackToTheRoot) {
     EXPECT_EQ(Names(back), Names(rootRows));
     EXPECT_FALSE(Has(back, ".."));
     EXPECT_EQ(Picker(), WxPath(tree));
-    EXPECT_EQ(window->m_ItemCount, countInA) << "shown from memory";
+    EXPECT_EQ(Access(window).ItemCount(), countInA) << "shown from memory";
     for (size_t i = 0; i < back.size(); ++i) {
         EXPECT_EQ(back[i].data, rootRows[i].data);
         if (back[i].name != "A") {
@@ -212,7 +207,7 @@ TEST_F(NavigationTest, RevisitShowsTheStoredListing) {
     ActivateNamed("A");
     const std::vector<Row> firstVisit = Listed();
     const wxString firstSummary = Summary();
-    const int count = window->m_ItemCount;
+    const int count = Access(window).ItemCount();
     Activate(0);  // ".."
 
     tree.MakeFile("A/three", 3);
@@ -220,7 +215,7 @@ TEST_F(NavigationTest, RevisitShowsTheStoredListing) {
     ActivateNamed("A");
     EXPECT_EQ(Listed(), firstVisit);
     EXPECT_EQ(Summary(), firstSummary);
-    EXPECT_EQ(window->m_ItemCount, count);
+    EXPECT_EQ(Access(window).ItemCount(), count);
     EXPECT_EQ(Picker(), WxPath(tree, "A"));
 }
 
@@ -243,7 +238,7 @@ TEST_F(NavigationTest, HiddenBoxAppliesToFirstVisitsOnly) {
     EXPECT_FALSE(Has(inA, ".ha"));
     Activate(0);
 
-    window->m_HiddenCheckBox->SetValue(true);
+    Access(window).HiddenCheckBox()->SetValue(true);
     ActivateNamed("A");
     EXPECT_EQ(Listed(), inA);
     Activate(0);
@@ -277,7 +272,7 @@ TEST_F(NavigationTest, FileDetailsBox) {
 
     PressStart(WxPath(tree));
     const std::vector<Row> rows = Listed();
-    const int count = window->m_ItemCount;
+    const int count = Access(window).ItemCount();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const long row = RowOf(c.name);
@@ -294,7 +289,7 @@ TEST_F(NavigationTest, FileDetailsBox) {
         EXPECT_EQ(Listed(), rows);
         EXPECT_EQ(Picker(), WxPath(tree));
     }
-    EXPECT_EQ(window->m_ItemCount, count);
+    EXPECT_EQ(Access(window).ItemCount(), count);
 }
 
 // A click on either column heading changes nothing.
@@ -315,10 +310,10 @@ TEST_F(NavigationTest, ColumnClickChangesNothing) {
         bool handled = false;
         NO_BOX(handled = List()->GetEventHandler()->ProcessEvent(event));
         EXPECT_TRUE(handled) << "the window's table takes column clicks";
-        Pump(10);
+        RunPendingEvents(10);
         EXPECT_EQ(Listed(), rows) << "column " << column;
         EXPECT_EQ(Summary(), summary);
-        EXPECT_EQ(window->m_ItemCount, 5);
+        EXPECT_EQ(Access(window).ItemCount(), 5);
     }
 }
 
@@ -345,7 +340,7 @@ TEST_F(NavigationTest, FolderThatFailsIsTriedAgain) {
     ASSERT_EQ(Listed().size(), 1u);
     EXPECT_EQ(Listed()[0].name, "..");
     EXPECT_FALSE(At(aIndex)->scanned);
-    const int count = window->m_ItemCount;
+    const int count = Access(window).ItemCount();
 
     tree.MakeFolder("A");
     tree.MakeFile("A/new", 7);

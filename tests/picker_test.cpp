@@ -5,7 +5,6 @@
 // path the field shows; the Browse dialog opening on the picker's folder and
 // handing back the folder chosen in it. (That the dialog writes nothing, and
 // takes real clicks, is the end-to-end test e2e_empty_home.)
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,17 +28,6 @@
 #include "window_fixture.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-std::string Utf8(const wxString& s) { return std::string(s.utf8_str()); }
-
-// Pumps events until `done` holds or `ms` have passed; returns `done()`.
-bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
-    const auto until = Clock::now() + std::chrono::milliseconds(ms);
-    while (!done() && Clock::now() < until) Pump(10);
-    return done();
-}
 
 // The leaf of every deep fixture holds one file of this size.
 constexpr std::uint64_t kLeafFileBytes = 5000;
@@ -91,9 +79,9 @@ private:
 
 class PickerTest : public WindowTest {
 protected:
-    wxTextCtrl* Field() { return window->m_DirPicker->GetTextCtrl(); }
+    wxTextCtrl* Field() { return Access(window).DirPicker()->GetTextCtrl(); }
     std::string FieldText() { return Utf8(Field()->GetValue()); }
-    std::string PickerPath() { return Utf8(window->m_DirPicker->GetPath()); }
+    std::string PickerPath() { return Utf8(Access(window).DirPicker()->GetPath()); }
 
     // A real click at the centre of `control`.
     void ClickOn(wxWindow* control) {
@@ -101,7 +89,7 @@ protected:
         const wxRect rect = control->GetScreenRect();
         wxUIActionSimulator sim;
         sim.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
-        Pump(30);
+        RunPendingEvents(30);
         sim.MouseClick();
     }
 
@@ -109,11 +97,12 @@ protected:
     // comes next replaces its text.
     void FocusFieldAndSelectAll() {
         ClickOn(Field());
-        ASSERT_TRUE(WaitFor([this] { return wxWindow::FindFocus() == Field(); }))
+        ASSERT_TRUE(WaitFor("the path field to take the focus",
+                            [this] { return wxWindow::FindFocus() == Field(); }, 3000))
             << "the click did not give the path field the keyboard focus";
         wxUIActionSimulator sim;
         sim.Char('a', wxMOD_CONTROL);
-        Pump(30);
+        RunPendingEvents(30);
     }
 
     // Pastes `text` into the field with Ctrl+V, as a person pastes it.
@@ -123,27 +112,27 @@ protected:
         wxTheClipboard->Close();
         wxUIActionSimulator sim;
         sim.Char('v', wxMOD_CONTROL);
-        Pump(50);
+        RunPendingEvents(50);
     }
 
     // Types `text` key by key.
     void Type(const std::string& text) {
         wxUIActionSimulator sim;
         ASSERT_TRUE(sim.Text(text.c_str()));
-        Pump(50);
+        RunPendingEvents(50);
     }
 
     // A real click on Start; any message box fails the test.
-    void ClickStart() { NO_BOX(ClickOn(window->FindWindow(ID_BUTTON)); Pump(100)); }
+    void ClickStart() { NO_BOX(ClickOn(window->FindWindow(ID_BUTTON)); RunPendingEvents(100)); }
 
     // The listing is the scan of `path` itself: root item, summary line and
     // the leaf's one file (or nothing, for a leaf made without it).
     void ExpectScanOf(const std::string& path, bool withFile = true) {
-        EXPECT_EQ(Utf8(window->m_StatusText->GetLabelText()),
+        EXPECT_EQ(Utf8(Access(window).StatusText()->GetLabelText()),
                   path + (withFile ? kLeafSummaryTail : ": 0 items,    0 B total"));
         ASSERT_NE(Find(0), nullptr) << "no scan happened";
         EXPECT_EQ(Utf8(At(0)->path), path);
-        const std::vector<Row> rows = Rows(window->m_ListCtrl);
+        const std::vector<Row> rows = Rows(Access(window).ListCtrl());
         ASSERT_EQ(rows.size(), withFile ? 1u : 0u);
         if (!withFile) return;
         EXPECT_EQ(rows[0].name, "f");
@@ -163,8 +152,8 @@ TEST_F(PickerTest, LongPathSetFromCodeIsKeptAndScanned) {
         const std::string path = tree.Path(MakeDeepFolder(tree, bytes, withFile));
         ASSERT_EQ(path.size(), bytes);
 
-        window->m_DirPicker->SetPath(filenames::FromBytes(path));
-        Pump(30);
+        Access(window).DirPicker()->SetPath(filenames::FromBytes(path));
+        RunPendingEvents(30);
         EXPECT_EQ(FieldText(), path);
         EXPECT_EQ(PickerPath(), path);
 
@@ -194,7 +183,7 @@ TEST_F(PickerTest, LongPathPastedOrTypedIsKeptAndScanned) {
         FocusFieldAndSelectAll();
         Paste(path.substr(0, path.size() - c.typed));
         if (c.typed > 0) Type(path.substr(path.size() - c.typed));
-        EXPECT_TRUE(WaitFor([&] { return FieldText() == path; }))
+        EXPECT_TRUE(WaitFor("the field to hold the path", [&] { return FieldText() == path; }, 3000))
             << "the field holds " << FieldText().size() << " bytes: " << FieldText();
         EXPECT_EQ(PickerPath(), path);
 
@@ -214,18 +203,18 @@ TEST_F(PickerTest, DrillDownToALongPathKeepsItForStart) {
         const std::string parent = tree.Path(rel.substr(0, rel.rfind('/')));
         const std::string path = tree.Path(rel);
 
-        window->m_DirPicker->SetPath(filenames::FromBytes(parent));
+        Access(window).DirPicker()->SetPath(filenames::FromBytes(parent));
         ClickStart();
-        const std::vector<Row> rows = Rows(window->m_ListCtrl);
+        const std::vector<Row> rows = Rows(Access(window).ListCtrl());
         ASSERT_EQ(rows.size(), 1u);
         ASSERT_EQ(Utf8(rows[0].name), leaf);
 
         wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, ID_LISTCTRL);
-        activate.SetEventObject(window->m_ListCtrl);
+        activate.SetEventObject(Access(window).ListCtrl());
         activate.SetIndex(0);
-        NO_BOX(window->m_ListCtrl->GetEventHandler()->ProcessEvent(activate));
-        Pump(30);
-        EXPECT_EQ(Utf8(window->m_StatusText->GetLabelText()), path + kLeafSummaryTail);
+        NO_BOX(Access(window).ListCtrl()->GetEventHandler()->ProcessEvent(activate));
+        RunPendingEvents(30);
+        EXPECT_EQ(Utf8(Access(window).StatusText()->GetLabelText()), path + kLeafSummaryTail);
         EXPECT_EQ(FieldText(), path);
         EXPECT_EQ(PickerPath(), path);
 
@@ -261,10 +250,10 @@ TEST_F(PickerTest, BrowseOpensOnThePickersFolderAndHandsBackTheChoice) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        window->m_DirPicker->SetPath(filenames::FromBytes(c.start));
-        Pump(30);
+        Access(window).DirPicker()->SetPath(filenames::FromBytes(c.start));
+        RunPendingEvents(30);
         std::string openedOn;
-        wxTEST_DIALOG(ClickOn(window->m_DirPicker->GetPickerCtrl()); Pump(100),
+        wxTEST_DIALOG(ClickOn(Access(window).DirPicker()->GetPickerCtrl()); RunPendingEvents(100),
                       AnswerFolderDialog(openedOn, c.choose, c.answer));
         EXPECT_EQ(openedOn, c.start);
         EXPECT_EQ(PickerPath(), c.expected);

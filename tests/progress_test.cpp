@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <thread>
@@ -34,12 +35,6 @@ const wxColour kFolderColour(65, 131, 106);
 const wxColour kSmallFileColour(138, 138, 138);
 const wxColour kParentRowColour(128, 0, 0);
 
-wxString WxPath(const fixture::TempTree& tree, const std::string& rel = "") {
-    return filenames::FromBytes(rel.empty() ? tree.Root() : tree.Path(rel));
-}
-
-std::string Utf8(const wxString& s) { return std::string(s.utf8_str().data()); }
-
 // `count` files of one byte each in `folder`: a walk of it reports its
 // progress count / 64 times, and once more at its end.
 void MakeFiles(fixture::TempTree& tree, const std::string& folder, int count) {
@@ -60,8 +55,8 @@ long ProgressCount(const wxString& text, const wxString& name, const wxString& s
 
 class ProgressTest : public WindowTest {
 protected:
-    wxListCtrl* List() { return window->m_ListCtrl; }
-    wxString Summary() { return window->m_StatusText->GetLabelText(); }
+    wxListCtrl* List() { return Access(window).ListCtrl(); }
+    wxString Summary() { return Access(window).StatusText()->GetLabelText(); }
 
     bool StartEvent() {
         wxWindow* button = window->FindWindow(ID_BUTTON);
@@ -76,7 +71,7 @@ protected:
 
     // A press of Start on `folder`, as the button reports it.
     void PressStart(const wxString& folder) {
-        window->m_DirPicker->SetPath(folder);
+        Access(window).DirPicker()->SetPath(folder);
         bool handled = false;
         NO_BOX(handled = StartEvent());
         EXPECT_TRUE(handled);
@@ -122,9 +117,23 @@ protected:
     // The summary line on screen: from its left edge to the window's right
     // edge, so that the tail of a longer text drawn before would show too.
     wxImage SummaryOnScreen() {
-        const wxRect line = window->m_StatusText->GetRect();
+        const wxRect line = Access(window).StatusText()->GetRect();
         return ScreenPixels(window,
                             wxRect(line.x, line.y, window->GetClientSize().x - line.x, line.height));
+    }
+
+    // Whether the ink of the summary line on screen spans `text` (as ExpectSummaryInk checks).
+    bool SummaryInkSpans(const wxImage& pixels, const wxString& text) {
+        if (!pixels.IsOk()) return false;
+        const std::pair<int, int> ink = InkColumns(pixels);
+        const int extent = Access(window).StatusText()->GetTextExtent(text).x;
+        return ink.first >= 0 && ink.first <= 2 && std::abs(ink.second + 1 - extent) <= 4;
+    }
+
+    // Waits until the summary line on screen shows `text`.
+    void WaitForSummaryInk(const wxString& text) {
+        WaitFor("the summary line drawn on screen",
+                [&] { return SummaryInkSpans(SummaryOnScreen(), text); });
     }
 
     // Checks that the ink of the summary line on screen spans `text`: it
@@ -135,7 +144,7 @@ protected:
         const std::pair<int, int> ink = InkColumns(pixels);
         EXPECT_GE(ink.first, 0) << "nothing drawn";
         EXPECT_LE(ink.first, 2);
-        EXPECT_NEAR(ink.second + 1, window->m_StatusText->GetTextExtent(text).x, 4)
+        EXPECT_NEAR(ink.second + 1, Access(window).StatusText()->GetTextExtent(text).x, 4)
             << "the summary line on screen is not \"" << Utf8(text) << "\"";
     }
 };
@@ -155,7 +164,8 @@ TEST_F(ProgressTest, RowsAndProgressOnScreenWhileTheNextWalkRuns) {
     for (const std::string& name : names) MakeFiles(tree, "new/" + name, 640);
 
     PressStart(WxPath(tree, "previous"));
-    Pump(200);
+    WaitFor("the previous listing on screen",
+            [&] { return CountColour(RowsOnScreen(), kSmallFileColour) > 0; });
     ASSERT_EQ(List()->GetItemCount(), 6);
     const wxString previousSummary = Summary();
     // The previous listing as the screen shows it (which also proves the
@@ -170,7 +180,7 @@ TEST_F(ProgressTest, RowsAndProgressOnScreenWhileTheNextWalkRuns) {
     bool captured = false;
     wxString walking, firstRow, label;
     wxImage rowsPixels, firstRowPixels, summaryPixels;
-    window->m_WalkProgressHook = [&](const wxString& name) {
+    Access(window).SetWalkProgressHook([&](const wxString& name) {
         if (List()->GetItemCount() != 1) return;  // the first walk runs at full speed
         if (reports++ == 0) {
             secondSince = Clock::now();
@@ -186,9 +196,9 @@ TEST_F(ProgressTest, RowsAndProgressOnScreenWhileTheNextWalkRuns) {
         rowsPixels = RowsOnScreen();
         firstRowPixels = RowOnScreen(0);
         summaryPixels = SummaryOnScreen();
-    };
+    });
     PressStart(WxPath(tree, "new"));
-    window->m_WalkProgressHook = nullptr;
+    Access(window).SetWalkProgressHook(nullptr);
     ASSERT_TRUE(captured) << "the second walk did not run 0.25 s (" << reports << " reports)";
 
     EXPECT_NE(walking, firstRow);
@@ -204,12 +214,12 @@ TEST_F(ProgressTest, RowsAndProgressOnScreenWhileTheNextWalkRuns) {
 
     EXPECT_FALSE(eventRanDuringWalk) << "an event was handled during the scan";
     EXPECT_FALSE(eventRan);
-    Pump(50);
+    WaitFor("the call queued during the walk to run", [&] { return eventRan; });
     EXPECT_TRUE(eventRan);
 
     // The scan's end puts the summary in place of the progress.
     EXPECT_EQ(Summary(), WxPath(tree, "new") + ": 2 items, 1 KB total");
-    Pump(100);
+    WaitForSummaryInk(Summary());
     ExpectSummaryInk(SummaryOnScreen(), Summary());
 }
 
@@ -248,7 +258,7 @@ TEST_F(ProgressTest, RowWaitingWhileTheSummaryLineIsRedrawnIsDrawnLater) {
         Clock::time_point drawn, thirdSince;
         bool thirdStarted = false, redrawnWhileWaiting = false, checked = false,
              secondRowOnScreen = false;
-        window->m_WalkProgressHook = [&](const wxString&) {
+        Access(window).SetWalkProgressHook([&](const wxString&) {
             const int rows = List()->GetItemCount();
             const wxString label = Summary();
             const bool redrawn = label != lastLabel;
@@ -276,9 +286,9 @@ TEST_F(ProgressTest, RowWaitingWhileTheSummaryLineIsRedrawnIsDrawnLater) {
                     secondRowOnScreen = CountColour(RowOnScreen(1), kFolderColour) > 0;
                 }
             }
-        };
+        });
         PressStart(WxPath(tree, "new"));
-        window->m_WalkProgressHook = nullptr;
+        Access(window).SetWalkProgressHook(nullptr);
         ASSERT_EQ(firstReports, 11);
         ASSERT_TRUE(checked);
         if (!redrawnWhileWaiting) continue;  // the machine was too slow for the timing
@@ -316,7 +326,7 @@ TEST_F(ProgressTest, SummaryLineAfterScansThatEndAndScansThatFail) {
         wxImage summaryPixels;
     };
     std::map<wxString, Walk> walks;
-    window->m_WalkProgressHook = [&](const wxString& name) {
+    Access(window).SetWalkProgressHook([&](const wxString& name) {
         const bool first = walks.find(name) == walks.end();
         Walk& walk = walks[name];
         if (first) walk.since = Clock::now();
@@ -333,13 +343,13 @@ TEST_F(ProgressTest, SummaryLineAfterScansThatEndAndScansThatFail) {
             walk.label = Summary();
             walk.summaryPixels = SummaryOnScreen();
         }
-    };
+    });
 
     PressStart(root);
     ASSERT_EQ(walks.count("slow"), 1u);
     EXPECT_GE(walks["slow"].lastCount, 64) << "no progress shown during the Start scan";
     EXPECT_EQ(Summary(), rootSummary);
-    Pump(100);
+    WaitForSummaryInk(rootSummary);
     ExpectSummaryInk(SummaryOnScreen(), rootSummary);
 
     Activate("slow");
@@ -373,7 +383,7 @@ TEST_F(ProgressTest, SummaryLineAfterScansThatEndAndScansThatFail) {
     }
     {
         const wxString missing = WxPath(tree, "missing");
-        window->m_DirPicker->SetPath(missing);
+        Access(window).DirPicker()->SetPath(missing);
         RecordedBox box;
         wxTEST_DIALOG(StartEvent(), ExpectBox(box));
         EXPECT_EQ(box.message, "Unable to opet directory " + missing);
@@ -381,8 +391,8 @@ TEST_F(ProgressTest, SummaryLineAfterScansThatEndAndScansThatFail) {
         EXPECT_EQ(Summary(), rootSummary);
     }
     EXPECT_EQ(walks.size(), walked) << "a scan that failed walked something";
-    window->m_WalkProgressHook = nullptr;
-    Pump(100);
+    Access(window).SetWalkProgressHook(nullptr);
+    WaitForSummaryInk(rootSummary);
     ExpectSummaryInk(SummaryOnScreen(), rootSummary);
 }
 

@@ -24,11 +24,6 @@
 
 namespace {
 
-// A path of the fixture tree as the window takes it.
-wxString WxPath(const fixture::TempTree& tree, const std::string& rel = "") {
-    return filenames::FromBytes(rel.empty() ? tree.Root() : tree.Path(rel));
-}
-
 constexpr std::uint64_t kGiB = 1024ull * 1024 * 1024;
 // The value the toolkit's size functions use for "no size"; a real size here.
 constexpr std::uint64_t kAllLowBits = 4294967295ull;
@@ -63,15 +58,13 @@ std::vector<wxString> OsListing(const std::string& dir, bool hidden) {
     return folders;
 }
 
-std::string Utf8(const wxString& s) { return std::string(s.utf8_str().data()); }
-
 class ScanTest : public WindowTest {
 protected:
     // A scan as the Start button runs it.
     int Start(const wxString& path) {
-        window->ClearContent();
+        Access(window).ClearContent();
         int result = 0;
-        NO_BOX(result = window->GetContent(path, window->m_ItemCount, 0));
+        NO_BOX(result = Access(window).GetContent(path, Access(window).ItemCount(), 0));
         return result;
     }
 
@@ -84,11 +77,11 @@ protected:
             return -2;
         }
         int result = 0;
-        NO_BOX(result = window->GetContent(folder->path, folder->parent, index));
+        NO_BOX(result = Access(window).GetContent(folder->path, folder->parent, index));
         return result;
     }
 
-    std::vector<Row> Listed() { return Rows(window->m_ListCtrl); }
+    std::vector<Row> Listed() { return Rows(Access(window).ListCtrl()); }
 
     // The item index the row called `name` carries.
     long IndexOf(const wxString& name) {
@@ -98,12 +91,12 @@ protected:
         return -1;
     }
 
-    wxString Summary() { return window->m_StatusText->GetLabelText(); }
+    wxString Summary() { return Access(window).StatusText()->GetLabelText(); }
 
     // Every index up to m_ItemCount - 1 has an item, and there is nothing else.
     void ExpectStoreComplete() {
-        EXPECT_EQ(window->m_Items.size(), static_cast<size_t>(window->m_ItemCount));
-        for (long i = 0; i < window->m_ItemCount; ++i)
+        EXPECT_EQ(Access(window).Items().size(), static_cast<size_t>(Access(window).ItemCount()));
+        for (long i = 0; i < Access(window).ItemCount(); ++i)
             EXPECT_NE(Find(i), nullptr) << "index " << i;
     }
 
@@ -152,7 +145,7 @@ TEST_F(ScanTest, StartScanThenDrillDownTwoLevels) {
     const std::vector<Row> rows = Listed();
     ASSERT_EQ(Names(rows), OsListing(tree.Root(), false));
     ASSERT_EQ(rows.size(), expected.size());
-    EXPECT_EQ(window->m_ItemCount, 7);
+    EXPECT_EQ(Access(window).ItemCount(), 7);
     ExpectStoreComplete();
 
     std::uint64_t sum = 0;
@@ -200,7 +193,7 @@ TEST_F(ScanTest, StartScanThenDrillDownTwoLevels) {
     EXPECT_EQ(Names(inA, 1), OsListing(tree.Path("A"), false));
     EXPECT_EQ(inA[1].data, 7);
     EXPECT_EQ(inA[2].data, 8);
-    EXPECT_EQ(window->m_ItemCount, 9);
+    EXPECT_EQ(Access(window).ItemCount(), 9);
     ExpectStoreComplete();
 
     const Item* itemA = At(a);
@@ -228,7 +221,7 @@ TEST_F(ScanTest, StartScanThenDrillDownTwoLevels) {
     EXPECT_EQ(At(9)->parent, deepIndex);
     EXPECT_EQ(At(9)->path, root + "/A/deep/d1");
     EXPECT_EQ(At(deepIndex)->size, 70000u);
-    EXPECT_EQ(window->m_ItemCount, 10);
+    EXPECT_EQ(Access(window).ItemCount(), 10);
     ExpectStoreComplete();
 }
 
@@ -252,7 +245,7 @@ TEST_F(ScanTest, HiddenEntriesFollowTheBoxButFolderTotalsDoNot) {
 
     for (const bool hidden : {false, true}) {
         SCOPED_TRACE(hidden ? "box ticked" : "box clear");
-        window->m_HiddenCheckBox->SetValue(hidden);
+        Access(window).HiddenCheckBox()->SetValue(hidden);
         EXPECT_EQ(Start(WxPath(tree)), 0);
         const std::vector<Row> rows = Listed();
         EXPECT_EQ(Names(rows), OsListing(tree.Root(), hidden));
@@ -383,8 +376,8 @@ TEST_F(ScanTest, EmptyFoldersAndEmptyFiles) {
 
     // An empty folder as the root: no rows at all.
     EXPECT_EQ(Start(WxPath(tree, "empty")), 0);
-    EXPECT_EQ(window->m_ListCtrl->GetItemCount(), 0);
-    EXPECT_EQ(window->m_ListCtrl->GetColumnCount(), 2);
+    EXPECT_EQ(Access(window).ListCtrl()->GetItemCount(), 0);
+    EXPECT_EQ(Access(window).ListCtrl()->GetColumnCount(), 2);
     EXPECT_TRUE(At(0)->scanned);
     EXPECT_EQ(Summary(), WxPath(tree, "empty") + ": 0 items,    0 B total");
 }
@@ -488,12 +481,12 @@ TEST_F(ScanTest, StartScanOfAFolderThatCannotBeOpened) {
         SCOPED_TRACE(Utf8(path));
         EXPECT_EQ(Start(WxPath(tree, "ok")), 0);
         const wxString before = Summary();
-        ASSERT_EQ(window->m_ListCtrl->GetItemCount(), 1);
+        ASSERT_EQ(Access(window).ListCtrl()->GetItemCount(), 1);
 
-        window->ClearContent();
+        Access(window).ClearContent();
         RecordedBox box;
         int result = 0;
-        wxTEST_DIALOG(result = window->GetContent(path, window->m_ItemCount, 0), ExpectBox(box));
+        wxTEST_DIALOG(result = Access(window).GetContent(path, Access(window).ItemCount(), 0), ExpectBox(box));
         EXPECT_EQ(result, -1);
         EXPECT_TRUE(box.shown);
         EXPECT_EQ(box.message, "Unable to opet directory " + path);
@@ -501,17 +494,17 @@ TEST_F(ScanTest, StartScanOfAFolderThatCannotBeOpened) {
         // wxMessageBox adds the information icon to a style that names none.
         EXPECT_EQ(box.style & ~wxICON_MASK, wxOK | wxCENTRE);
 
-        EXPECT_EQ(window->m_ListCtrl->GetItemCount(), 0);
-        ASSERT_EQ(window->m_ListCtrl->GetColumnCount(), 2);
+        EXPECT_EQ(Access(window).ListCtrl()->GetItemCount(), 0);
+        ASSERT_EQ(Access(window).ListCtrl()->GetColumnCount(), 2);
         wxListItem heading;
         heading.SetMask(wxLIST_MASK_TEXT);
-        window->m_ListCtrl->GetColumn(0, heading);
+        Access(window).ListCtrl()->GetColumn(0, heading);
         EXPECT_EQ(heading.GetText(), "Name");
-        window->m_ListCtrl->GetColumn(1, heading);
+        Access(window).ListCtrl()->GetColumn(1, heading);
         EXPECT_EQ(heading.GetText(), "Size");
         EXPECT_EQ(Summary(), before);
 
-        EXPECT_EQ(window->m_ItemCount, 1);
+        EXPECT_EQ(Access(window).ItemCount(), 1);
         ExpectStoreComplete();
         const Item* top = At(0);
         ASSERT_NE(top, nullptr);
@@ -534,13 +527,13 @@ TEST_F(ScanTest, DrillDownIntoAFolderThatVanished) {
     EXPECT_EQ(Start(WxPath(tree)), 0);
     const long gone = IndexOf("gone");
     ASSERT_EQ(At(gone)->size, 5000u);
-    const int count = window->m_ItemCount;
+    const int count = Access(window).ItemCount();
     const wxString before = Summary();
     tree.Remove("gone");
 
     RecordedBox box;
     int result = 0;
-    wxTEST_DIALOG(result = window->GetContent(At(gone)->path, At(gone)->parent, gone),
+    wxTEST_DIALOG(result = Access(window).GetContent(At(gone)->path, At(gone)->parent, gone),
                   ExpectBox(box));
     EXPECT_EQ(result, -1);
     EXPECT_EQ(box.message, "Unable to opet directory " + WxPath(tree, "gone"));
@@ -554,7 +547,7 @@ TEST_F(ScanTest, DrillDownIntoAFolderThatVanished) {
     EXPECT_EQ(At(gone)->size, 0u);
     EXPECT_FALSE(At(gone)->scanned);
     EXPECT_TRUE(At(gone)->children.IsEmpty());
-    EXPECT_EQ(window->m_ItemCount, count);
+    EXPECT_EQ(Access(window).ItemCount(), count);
     EXPECT_EQ(Summary(), before);
 }
 
@@ -586,9 +579,9 @@ TEST_F(ScanTest, SubFolderSwappedForALinkWhileTheScanRuns) {
         tree.MakeSymlink(toFile, outside.Path("bigfile"));
         tree.MakeSymlink(toProc, "/proc");
     };
-    window->m_ListCtrl->Bind(wxEVT_LIST_INSERT_ITEM, swap);
+    Access(window).ListCtrl()->Bind(wxEVT_LIST_INSERT_ITEM, swap);
     EXPECT_EQ(Start(WxPath(tree)), 0);
-    window->m_ListCtrl->Unbind(wxEVT_LIST_INSERT_ITEM, swap);
+    Access(window).ListCtrl()->Unbind(wxEVT_LIST_INSERT_ITEM, swap);
     ASSERT_TRUE(swapped) << "no row was inserted";
 
     const std::vector<Row> rows = Listed();
@@ -608,7 +601,7 @@ TEST_F(ScanTest, SubFolderSwappedForALinkWhileTheScanRuns) {
         SCOPED_TRACE(Utf8(rows[i].name));
         RecordedBox box;
         int result = 0;
-        wxTEST_DIALOG(result = window->GetContent(At(index)->path, At(index)->parent, index),
+        wxTEST_DIALOG(result = Access(window).GetContent(At(index)->path, At(index)->parent, index),
                       ExpectBox(box));
         EXPECT_EQ(result, -1);
         EXPECT_EQ(box.message, "Unable to opet directory " + At(index)->path);
@@ -695,7 +688,7 @@ TEST_F(ScanTest, DrillDownOnlyIntoTheFolderThatWasListed) {
             } else {
                 RecordedBox box;
                 int result = 0;
-                wxTEST_DIALOG(result = window->GetContent(At(sub)->path, At(sub)->parent, sub),
+                wxTEST_DIALOG(result = Access(window).GetContent(At(sub)->path, At(sub)->parent, sub),
                               ExpectBox(box));
                 EXPECT_EQ(result, -1);
                 EXPECT_EQ(box.message, "Unable to opet directory " + WxPath(tree, start) + "/sub");
@@ -906,7 +899,7 @@ TEST_F(ScanTest, UnreadableFoldersCountNothingAndTheScanGoesOn) {
         SCOPED_TRACE(Utf8(name));
         RecordedBox box;
         int result = 0;
-        wxTEST_DIALOG(result = window->GetContent(At(index)->path, 0, index), ExpectBox(box));
+        wxTEST_DIALOG(result = Access(window).GetContent(At(index)->path, 0, index), ExpectBox(box));
         EXPECT_EQ(result, -1);
         EXPECT_EQ(box.message, "Unable to opet directory " + WxPath(tree) + "/" + name);
         EXPECT_FALSE(At(index)->scanned);

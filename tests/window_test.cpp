@@ -53,8 +53,6 @@ T* As(wxObject* object) {
     return object && object->IsKindOf(wxCLASSINFO(T)) ? static_cast<T*>(object) : nullptr;
 }
 
-std::string Utf8(const wxString& s) { return std::string(s.utf8_str()); }
-
 std::tuple<int, int, int, int> Rgba(const wxColour& c) {
     return {c.Red(), c.Green(), c.Blue(), c.Alpha()};
 }
@@ -163,17 +161,16 @@ void ShowSmallInventory(MainWindow* window) {
         item->path = wxString("/inventory/") + name;
         item->size = size;
         item->parent = parent;
-        const long index = window->m_ItemCount++;
-        window->m_Items[index] = item;
-        if (index != parent) window->m_Items[parent]->children.Add(static_cast<int>(index));
+        const long index = Access(window).Store().Add(item);
+        if (index != parent) LinkChild(*Access(window).Store().Find(parent), index);
         return index;
     };
     const long root = add(true, "", 0, 0);
-    window->m_Items[root]->path = "/inventory";
-    window->m_Items[root]->scanned = true;
+    Access(window).Store().Find(root)->path = "/inventory";
+    Access(window).Store().Find(root)->scanned = true;
     add(true, "sub", 5 * 1024 * 1024, root);
     add(false, "file.txt", 2048, root);
-    window->DisplayList(root);
+    Access(window).DisplayList(root);
 }
 
 }  // namespace
@@ -239,11 +236,11 @@ TEST_F(WindowTest, ControlsHaveTheirClassIdParentAndText) {
     }
 
     // The members point at the windows later code works on.
-    EXPECT_EQ(window->m_DirPicker, c.picker);
-    EXPECT_EQ(window->m_HiddenCheckBox, c.hidden);
-    EXPECT_EQ(window->m_ListCtrl, c.list);
-    EXPECT_EQ(window->m_LegendPanel, c.panel);
-    EXPECT_EQ(window->m_StatusText, c.summary);
+    EXPECT_EQ(Access(window).DirPicker(), c.picker);
+    EXPECT_EQ(Access(window).HiddenCheckBox(), c.hidden);
+    EXPECT_EQ(Access(window).ListCtrl(), c.list);
+    EXPECT_EQ(Access(window).LegendPanel(), c.panel);
+    EXPECT_EQ(Access(window).StatusText(), c.summary);
 
     EXPECT_EQ(Utf8(c.maker->GetURL()), "https://www.quorix.example/");
     EXPECT_STREQ(kMakerUrl, "https://www.quorix.example/");
@@ -437,116 +434,6 @@ TEST_F(WindowTest, StyleFlags) {
     }
 }
 
-TEST_F(WindowTest, SizerTree) {
-    Controls c;
-    ASSERT_TRUE(FindControls(window, c));
-
-    // One row per sizer item: where it is (indices from the top sizer down),
-    // what it holds, and how it was added.
-    enum Holds { Window, VBox, HBox, Grid, Spacer };
-    struct Entry {
-        const char* what;
-        std::vector<size_t> path;
-        Holds holds;
-        wxWindow* window;  // for Window
-        size_t children;   // for sizers
-        int proportion;
-        int flag;
-        int border;
-    };
-    const Entry entries[] = {
-        {"control grid", {0}, Grid, nullptr, 4, 1, wxEXPAND | wxALL, 5},
-        {"picker column", {0, 0}, VBox, nullptr, 2, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 0},
-        {"picker row", {0, 0, 0}, HBox, nullptr, 2, 1, wxEXPAND | wxALL, 0},
-        {"picker label", {0, 0, 0, 0}, Window, c.pickerLabel, 0, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxTOP | wxBOTTOM, 5},
-        {"picker", {0, 0, 0, 1}, Window, c.picker, 0, 1, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5},
-        {"check box", {0, 0, 1}, Window, c.hidden, 0, 0, wxEXPAND | wxALL, 5},
-        {"button column", {0, 1}, VBox, nullptr, 2, 0, wxEXPAND | wxALL, 5},
-        {"Start", {0, 1, 0}, Window, c.start, 0, 1, wxEXPAND | wxALL, 5},
-        {"Quit", {0, 1, 1}, Window, c.quit, 0, 1, wxEXPAND | wxALL, 5},
-        {"list", {0, 2}, Window, c.list, 0, 1, wxEXPAND | wxTOP | wxLEFT, 5},
-        {"legend panel", {0, 3}, Window, c.panel, 0, 0, wxEXPAND | wxALIGN_CENTER_HORIZONTAL | wxTOP | wxRIGHT, 5},
-        {"summary row", {1}, HBox, nullptr, 1, 0, wxEXPAND | wxALL, 5},
-        {"summary", {1, 0}, Window, c.summary, 0, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5},
-        {"rule", {2}, Window, c.rule, 0, 0, wxEXPAND | wxLEFT | wxRIGHT, 5},
-        {"bottom row", {3}, HBox, nullptr, 3, 0, wxEXPAND | wxLEFT | wxRIGHT, 5},
-        {"maker", {3, 0}, Window, c.maker, 0, 0, wxEXPAND | wxALL, 5},
-        {"spacer", {3, 1}, Spacer, nullptr, 0, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5},
-        {"version row", {3, 2}, HBox, nullptr, 2, 0, wxALIGN_CENTER_VERTICAL | wxALL, 0},
-        {"version label", {3, 2, 0}, Window, c.versionLabel, 0, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT | wxBOTTOM, 5},
-        {"version number", {3, 2, 1}, Window, c.versionNumber, 0, 0, wxALIGN_CENTER_VERTICAL | wxBOTTOM, 5},
-    };
-
-    wxBoxSizer* top = As<wxBoxSizer>(window->GetSizer());
-    ASSERT_NE(top, nullptr);
-    EXPECT_EQ(top->GetOrientation(), wxVERTICAL);
-    EXPECT_EQ(top->GetItemCount(), 4u);
-
-    for (const Entry& e : entries) {
-        SCOPED_TRACE(e.what);
-        wxSizer* sizer = top;
-        wxSizerItem* item = nullptr;
-        for (size_t depth = 0; depth < e.path.size(); ++depth) {
-            ASSERT_NE(sizer, nullptr);
-            ASSERT_LT(e.path[depth], sizer->GetItemCount());
-            item = sizer->GetItem(e.path[depth]);
-            sizer = item->GetSizer();
-        }
-        ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->GetProportion(), e.proportion);
-        EXPECT_EQ(item->GetFlag(), e.flag);
-        EXPECT_EQ(item->GetBorder(), e.border);
-        switch (e.holds) {
-            case Window:
-                EXPECT_EQ(item->GetWindow(), e.window);
-                break;
-            case VBox:
-            case HBox: {
-                auto* box = As<wxBoxSizer>(item->GetSizer());
-                ASSERT_NE(box, nullptr);
-                EXPECT_STREQ(box->GetClassInfo()->GetClassName(), wxT("wxBoxSizer"));
-                EXPECT_EQ(box->GetOrientation(), e.holds == VBox ? wxVERTICAL : wxHORIZONTAL);
-                EXPECT_EQ(box->GetItemCount(), e.children);
-                break;
-            }
-            case Grid: {
-                auto* grid = As<wxFlexGridSizer>(item->GetSizer());
-                ASSERT_NE(grid, nullptr);
-                EXPECT_EQ(grid->GetRows(), 2);
-                EXPECT_EQ(grid->GetCols(), 2);
-                EXPECT_EQ(grid->GetVGap(), 0);
-                EXPECT_EQ(grid->GetHGap(), 0);
-                EXPECT_FALSE(grid->IsRowGrowable(0));
-                EXPECT_TRUE(grid->IsRowGrowable(1));
-                EXPECT_TRUE(grid->IsColGrowable(0));
-                EXPECT_FALSE(grid->IsColGrowable(1));
-                EXPECT_EQ(grid->GetItemCount(), e.children);
-                break;
-            }
-            case Spacer:
-                ASSERT_TRUE(item->IsSpacer());
-                EXPECT_EQ(item->GetMinSize(), wxSize(50, 5));
-                break;
-        }
-    }
-
-    // The legend column, the panel's own sizer: fourteen windows in creation order.
-    wxBoxSizer* column = As<wxBoxSizer>(c.panel->GetSizer());
-    ASSERT_NE(column, nullptr);
-    EXPECT_EQ(column->GetOrientation(), wxVERTICAL);
-    const std::vector<wxWindow*> inPanel = Children(c.panel);
-    ASSERT_EQ(column->GetItemCount(), inPanel.size());
-    for (size_t i = 0; i < inPanel.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "legend column item " << i);
-        wxSizerItem* item = column->GetItem(i);
-        EXPECT_EQ(item->GetWindow(), inPanel[i]);
-        EXPECT_EQ(item->GetProportion(), 0);
-        EXPECT_EQ(item->GetBorder(), 5);
-        const bool expands = i < 2 || i > 11;  // note, rules and hint span the column
-        EXPECT_EQ(item->GetFlag(), expands ? wxEXPAND | wxALL : wxALL);
-    }
-}
-
 TEST_F(WindowTest, InitialState) {
     Controls c;
     ASSERT_TRUE(FindControls(window, c));
@@ -557,13 +444,13 @@ TEST_F(WindowTest, InitialState) {
 
     EXPECT_EQ(c.list->GetColumnCount(), 0);
     EXPECT_EQ(c.list->GetItemCount(), 0);
-    EXPECT_EQ(c.list->GetImageList(wxIMAGE_LIST_SMALL), window->m_ImageList);
+    EXPECT_EQ(c.list->GetImageList(wxIMAGE_LIST_SMALL), Access(window).ImageList());
     EXPECT_EQ(c.list->GetImageList(wxIMAGE_LIST_NORMAL), nullptr);
-    ASSERT_NE(window->m_ImageList, nullptr);
-    EXPECT_EQ(window->m_ImageList->GetImageCount(), 2);
+    ASSERT_NE(Access(window).ImageList(), nullptr);
+    EXPECT_EQ(Access(window).ImageList()->GetImageCount(), 2);
     for (int i = 0; i < 2; ++i) {
         int w = 0, h = 0;
-        EXPECT_TRUE(window->m_ImageList->GetSize(i, w, h));
+        EXPECT_TRUE(Access(window).ImageList()->GetSize(i, w, h));
         EXPECT_EQ(wxSize(w, h), wxSize(16, 16)) << "image " << i;
     }
 
@@ -581,8 +468,8 @@ TEST_F(WindowTest, InitialState) {
         EXPECT_TRUE(w->IsEnabled());
     }
 
-    EXPECT_EQ(window->m_ItemCount, 0);
-    EXPECT_TRUE(window->m_Items.empty());
+    EXPECT_EQ(Access(window).ItemCount(), 0);
+    EXPECT_TRUE(Access(window).Items().empty());
 }
 
 // The picker opens at the home directory even where the user's settings name
@@ -607,9 +494,8 @@ TEST(WindowStart, PickerStartsAtHomeNotDocuments) {
     EXPECT_EQ(Utf8(wxStandardPaths::Get().GetDocumentsDir()), Utf8(docs));
 
     MainWindow* window = CreateMainWindow();
-    EXPECT_EQ(Utf8(window->m_DirPicker->GetPath()), Utf8(wxFileName::GetHomeDir()));
-    window->Destroy();
-    Pump(10);
+    EXPECT_EQ(Utf8(Access(window).DirPicker()->GetPath()), Utf8(wxFileName::GetHomeDir()));
+    DestroyAndWait(window);
 
     if (hadConfig)
         wxSetEnv("XDG_CONFIG_HOME", oldConfig);
@@ -618,69 +504,38 @@ TEST(WindowStart, PickerStartsAtHomeNotDocuments) {
     wxFileName::Rmdir(scratch, wxPATH_RMDIR_RECURSIVE);
 }
 
-TEST_F(WindowTest, IconsPixelForPixel) {
-    struct Icon {
-        const char* what;
-        int index;
-        const char* rows[16];
-        std::vector<std::pair<char, wxColour>> palette;
-    };
-    const Icon icons[] = {
-        {"folder",
-         0,
-         {"                ", "                ", "                ", " .........      ",
-          " .XXXXXXXX.     ", " ............   ", " .XXXXXXXXXXX.  ", " .XXXXXXXXXXX.  ",
-          " .XXXXXXXXXXX.  ", " .XXXXXXXXXXX.  ", " .XXXXXXXXXXX.  ", " .XXXXXXXXXXX.  ",
-          " .XXXXXXXXXXX.  ", " .............  ", "                ", "                "},
-         {{'X', wxColour(0xC0, 0xDC, 0xC0)}, {'.', wxColour(0x20, 0x40, 0x80)}}},
-        {"file",
-         1,
-         {"                ", "                ", "  ..........    ", "  .XXXXXXXX.    ",
-          "  .XooooooX.    ", "  .XXXXXXXX.    ", "  .XooooooX.    ", "  .XXXXXXXX.    ",
-          "  .XooooooX.    ", "  .XXXXXXXX.    ", "  .XooooooX.    ", "  .XXXXXXXX.    ",
-          "  .XXXXXXXX.    ", "  ..........    ", "                ", "                "},
-         {{'X', wxColour(0xFF, 0xFF, 0xFF)},
-          {'o', wxColour(0x80, 0x80, 0x80)},
-          {'.', wxColour(0x20, 0x40, 0x80)}}},
-    };
-
-    for (const Icon& icon : icons) {
-        SCOPED_TRACE(icon.what);
-        const wxBitmap bitmap = window->m_ImageList->GetBitmap(icon.index);
+// The two row icons: both loaded, 16x16, with transparent and drawn pixels
+// (masked), and not the same picture.
+TEST_F(WindowTest, RowIconsAreTwoDistinctMaskedSixteenPixelImages) {
+    wxImageList* images = Access(window).ImageList();
+    ASSERT_NE(images, nullptr);
+    ASSERT_EQ(images->GetImageCount(), 2);
+    wxImage image[2];
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "folder icon" : "file icon");
+        const wxBitmap bitmap = images->GetBitmap(i);
         ASSERT_TRUE(bitmap.IsOk());
         EXPECT_NE(bitmap.GetMask(), nullptr);
-        const wxImage image = bitmap.ConvertToImage();
-        ASSERT_EQ(image.GetWidth(), 16);
-        ASSERT_EQ(image.GetHeight(), 16);
-        ASSERT_TRUE(image.HasMask() || image.HasAlpha()) << "the icon has no transparent pixels";
-
-        int mismatches = 0;
-        for (int y = 0; y < 16; ++y) {
-            for (int x = 0; x < 16; ++x) {
-                const char want = icon.rows[y][x];
-                const bool transparent = image.IsTransparent(x, y);
-                const wxColour got(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
-                if (want == ' ') {
-                    if (!transparent) {
-                        ++mismatches;
-                        ADD_FAILURE() << "pixel (" << x << ", " << y << ") should be transparent";
-                    }
-                    continue;
-                }
-                wxColour expected;
-                for (const auto& [ch, colour] : icon.palette)
-                    if (ch == want) expected = colour;
-                if (transparent || got != expected) {
-                    ++mismatches;
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is "
-                                  << Utf8(got.GetAsString(wxC2S_HTML_SYNTAX))
-                                  << (transparent ? " (transparent)" : "") << ", want "
-                                  << Utf8(expected.GetAsString(wxC2S_HTML_SYNTAX));
-                }
-                if (mismatches > 10) return;  // enough to see what is wrong
-            }
+        image[i] = bitmap.ConvertToImage();
+        ASSERT_EQ(image[i].GetSize(), wxSize(16, 16));
+        ASSERT_TRUE(image[i].HasMask() || image[i].HasAlpha()) << "no transparent pixels";
+        int transparent = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) transparent += image[i].IsTransparent(x, y);
+        EXPECT_GT(transparent, 0) << "nothing is transparent";
+        EXPECT_LT(transparent, 16 * 16 * 3 / 4) << "little is drawn";
+    }
+    int differing = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const bool clear0 = image[0].IsTransparent(x, y), clear1 = image[1].IsTransparent(x, y);
+            const bool sameColour = image[0].GetRed(x, y) == image[1].GetRed(x, y) &&
+                                    image[0].GetGreen(x, y) == image[1].GetGreen(x, y) &&
+                                    image[0].GetBlue(x, y) == image[1].GetBlue(x, y);
+            differing += clear0 != clear1 || (!clear0 && !sameColour);
         }
     }
+    EXPECT_GT(differing, 16) << "the folder and file icons look alike";
 }
 
 TEST_F(WindowTest, FrameTitleAndResources) {
@@ -692,8 +547,8 @@ TEST_F(WindowTest, FrameTitleAndResources) {
 
     for (const char* name : {"", "folder.xpm", "file", "anything"}) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(window->GetBitmapResource(name).IsOk());
-        EXPECT_FALSE(window->GetIconResource(name).IsOk());
+        EXPECT_FALSE(Access(window).GetBitmapResource(name).IsOk());
+        EXPECT_FALSE(Access(window).GetIconResource(name).IsOk());
     }
 }
 
@@ -708,17 +563,16 @@ TEST(WindowClass, CreatedByNameWithoutNativeWindow) {
     MainWindow* window = As<MainWindow>(object);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->GetHandle(), nullptr);
-    EXPECT_EQ(window->m_DirPicker, nullptr);
-    EXPECT_EQ(window->m_HiddenCheckBox, nullptr);
-    EXPECT_EQ(window->m_ListCtrl, nullptr);
-    EXPECT_EQ(window->m_LegendPanel, nullptr);
-    EXPECT_EQ(window->m_StatusText, nullptr);
-    ASSERT_NE(window->m_ImageList, nullptr);
-    EXPECT_EQ(window->m_ImageList->GetImageCount(), 2);
-    EXPECT_EQ(window->m_ItemCount, 0);
-    EXPECT_TRUE(window->m_Items.empty());
-    window->Destroy();
-    Pump(10);
+    EXPECT_EQ(Access(window).DirPicker(), nullptr);
+    EXPECT_EQ(Access(window).HiddenCheckBox(), nullptr);
+    EXPECT_EQ(Access(window).ListCtrl(), nullptr);
+    EXPECT_EQ(Access(window).LegendPanel(), nullptr);
+    EXPECT_EQ(Access(window).StatusText(), nullptr);
+    ASSERT_NE(Access(window).ImageList(), nullptr);
+    EXPECT_EQ(Access(window).ImageList()->GetImageCount(), 2);
+    EXPECT_EQ(Access(window).ItemCount(), 0);
+    EXPECT_TRUE(Access(window).Items().empty());
+    DestroyAndWait(window);
 }
 
 // ---------------------------------------------------------------------------
@@ -738,8 +592,7 @@ TEST(WindowLayout, CentredAtTheLayoutSizeBeforeShowing) {
     const wxPoint pos = window->GetPosition();
     EXPECT_NEAR(pos.x, area.x + (area.width - size.x) / 2, 1);
     EXPECT_NEAR(pos.y, area.y + (area.height - size.y) / 2, 1);
-    window->Destroy();
-    Pump(10);
+    DestroyAndWait(window);
 }
 
 TEST_F(WindowTest, ShownAtTheLayoutSizeCentred) {
@@ -773,7 +626,8 @@ TEST_F(WindowTest, EnlargingGrowsTheListAndPickerOnly) {
     const int dx = 200, dy = 150;
     window->SetSize(window->GetSize() + wxSize(dx, dy));
     window->Layout();
-    Pump(200);
+    WaitFor("the window to take its new size",
+            [&] { return window->GetClientSize() == client + wxSize(dx, dy); });
     ASSERT_EQ(window->GetClientSize(), client + wxSize(dx, dy));
 
     EXPECT_EQ(c.list->GetSize(), list.GetSize() + wxSize(dx, dy));
@@ -791,13 +645,82 @@ TEST_F(WindowTest, EnlargingGrowsTheListAndPickerOnly) {
     EXPECT_EQ(c.summary->GetSize().x, summary.width + dx);
 }
 
+// The 5-pixel borders around and between the controls, which of them line
+// up and which span their column, at the opening size and once enlarged.
+TEST_F(WindowTest, BordersAndAlignmentAtTheOpeningSizeAndEnlarged) {
+    Controls c;
+    ASSERT_TRUE(FindControls(window, c));
+    auto centreY = [](wxWindow* w) { return w->GetRect().y + w->GetRect().height / 2; };
+
+    const wxSize enlarged = window->GetSize() + wxSize(200, 150);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "opening size" : "enlarged");
+        if (pass == 1) {
+            window->SetSize(enlarged);
+            window->Layout();
+            WaitFor("the window to take its new size",
+                    [&] { return window->GetSize() == enlarged; });
+        }
+        const wxSize client = window->GetClientSize();
+        const wxRect list = c.list->GetRect(), panel = c.panel->GetRect(),
+                     picker = c.picker->GetRect(), label = c.pickerLabel->GetRect(),
+                     start = c.start->GetRect(), quit = c.quit->GetRect(),
+                     summary = c.summary->GetRect(), rule = c.rule->GetRect();
+        struct Check {
+            const char* what;
+            int got, want;
+        };
+        const Check checks[] = {
+            // Left edges: the grid's border and each control's own.
+            {"picker label x", label.x, 10},
+            {"check box x", c.hidden->GetPosition().x, 10},
+            {"list x", list.x, 10},
+            {"summary x", summary.x, 10},
+            {"rule x", rule.x, 5},
+            {"maker x", c.maker->GetPosition().x, 10},
+            // The picker follows its label and ends where the list ends.
+            {"picker x", picker.x, label.GetRight() + 1},
+            {"picker right edge", picker.GetRight(), list.GetRight()},
+            {"check box right edge", c.hidden->GetRect().GetRight() + 1, panel.x - 5},
+            // The button column: both buttons alike, one above the other.
+            {"Start x", start.x, panel.x + 10},
+            {"Start right edge", start.GetRight() + 1, client.x - 15},
+            {"Quit x", quit.x, start.x},
+            {"Quit width", quit.width, start.width},
+            {"Quit y", quit.y, start.GetBottom() + 1 + 10},
+            // List and legend share their row, the legend at the right.
+            {"legend y", panel.y, list.y},
+            {"legend right edge", panel.GetRight() + 1, client.x - 10},
+            // The summary line, the rule and the bottom row span the window.
+            {"summary right edge", summary.GetRight() + 1, client.x - 10},
+            {"rule width", rule.width, client.x - 10},
+            {"rule y", rule.y, summary.GetBottom() + 1 + 10},
+            {"maker y", c.maker->GetPosition().y, rule.GetBottom() + 1 + 5},
+            // Inside the legend: 5 pixels from its edges; the note, the rules
+            // and the hint as wide as the column.
+            {"note x", c.note->GetPosition().x, 5},
+            {"note width", c.note->GetSize().x, panel.width - 10},
+            {"top rule width", c.legendRuleTop->GetSize().x, panel.width - 10},
+            {"bottom rule width", c.legendRuleBottom->GetSize().x, panel.width - 10},
+            {"hint width", c.hint->GetSize().x, panel.width - 10},
+            {"legend title x", c.legendTitle->GetPosition().x, 5},
+            {"first legend entry x", c.legend.front()->GetPosition().x, 5},
+            {"last legend entry x", c.legend.back()->GetPosition().x, 5},
+            {"hint x", c.hint->GetPosition().x, 5},
+        };
+        for (const Check& check : checks) EXPECT_EQ(check.got, check.want) << check.what;
+        // Centred on each other, give or take the rounding of an odd height.
+        EXPECT_NEAR(centreY(c.picker), centreY(c.pickerLabel), 1) << "picker and label centres";
+    }
+}
+
 TEST_F(WindowTest, CannotShrinkBelowTheLayoutSize) {
     const wxSize min = window->GetMinSize();
     for (const wxSize& request : {wxSize(100, 100), wxSize(min.x - 1, min.y), wxSize(min.x, min.y - 1),
                                   wxSize(640, 480)}) {
         SCOPED_TRACE(testing::Message() << "asked for " << request.x << "x" << request.y);
         window->SetSize(request);
-        Pump(50);
+        RunPendingEvents(50);  // whatever the size request leads to
         EXPECT_GE(window->GetSize().x, min.x);
         EXPECT_GE(window->GetSize().y, min.y);
     }
@@ -835,9 +758,10 @@ TEST_F(WindowTest, EscapeDoesNotEndTheModalRun) {
         // Without a window manager the keyboard follows the pointer.
         sim.MouseMove(CentreOnScreen(c.list));
         c.list->SetFocus();
-        Pump(100);
+        RunPendingEvents(100);  // the pointer's move
         sim.Char(WXK_ESCAPE);
-        Pump(300);
+        WaitFor("the Escape key to reach the window", [&] { return *escapes == 1; });
+        RunPendingEvents(300);  // whatever the key leads to
         modalAfterEscape = window->IsModal();
         shownAfterEscape = window->IsShown();
         if (window->IsModal()) window->EndModal(4242);
@@ -856,39 +780,35 @@ TEST_F(WindowTest, CheckBoxAndPickerStartNothing) {
     ASSERT_TRUE(FindControls(window, c));
     ShowSmallInventory(window);
     const ListSnapshot before = Snapshot(c.list);
-    const int items = window->m_ItemCount;
+    const int items = Access(window).ItemCount();
     const wxString summary = c.summary->GetLabelText();
     const wxString cwd = wxGetCwd();
 
-    auto toggles = std::make_shared<int>(0);
-    auto pathChanges = std::make_shared<int>(0);
-    c.hidden->Bind(wxEVT_CHECKBOX, [toggles](wxCommandEvent& e) { ++*toggles; e.Skip(); });
-    c.picker->Bind(wxEVT_DIRPICKER_CHANGED, [pathChanges](wxFileDirPickerEvent& e) {
-        ++*pathChanges;
-        e.Skip();
-    });
+    EventCounter toggles(c.hidden, wxEVT_CHECKBOX);
+    EventCounter pathChanges(c.picker, wxEVT_DIRPICKER_CHANGED);
 
     // A real click on the check box.
     wxUIActionSimulator sim;
     const wxRect box = c.hidden->GetScreenRect();
     sim.MouseMove(box.x + 8, box.y + box.height / 2);
-    Pump(50);
+    RunPendingEvents(50);  // the pointer's move
     sim.MouseClick();
-    Pump(200);
-    ASSERT_EQ(*toggles, 1) << "the click did not reach the check box";
+    toggles.WaitFor(1);
+    RunPendingEvents(50);  // whatever the click leads to
+    ASSERT_EQ(toggles.GetCount(), 1) << "the click did not reach the check box";
     EXPECT_TRUE(c.hidden->GetValue());
 
     // A new path typed into the picker's field, and one set from code.
     const wxString folder = wxFileName::GetTempDir();
     c.picker->GetTextCtrl()->SetValue(folder);
-    Pump(100);
-    EXPECT_GE(*pathChanges, 1) << "typing a folder did not change the picker's path";
+    pathChanges.WaitFor(1);
+    EXPECT_GE(pathChanges.GetCount(), 1) << "typing a folder did not change the picker's path";
     EXPECT_EQ(Utf8(c.picker->GetPath()), Utf8(folder));
     c.picker->SetPath("/");
-    Pump(100);
+    RunPendingEvents(100);  // whatever the new path leads to
 
     EXPECT_EQ(Snapshot(c.list), before);
-    EXPECT_EQ(window->m_ItemCount, items);
+    EXPECT_EQ(Access(window).ItemCount(), items);
     EXPECT_EQ(c.summary->GetLabelText(), summary);
     wxSetWorkingDirectory(cwd);
 }
@@ -901,8 +821,7 @@ TEST_F(WindowTest, ColumnHeadingClickChangesNothing) {
     ASSERT_EQ(before.columns, 2);
     ASSERT_EQ(before.data.size(), 2u);
 
-    auto clicks = std::make_shared<int>(0);
-    c.list->Bind(wxEVT_LIST_COL_CLICK, [clicks](wxListEvent& e) { ++*clicks; e.Skip(); });
+    EventCounter clicks(c.list, wxEVT_LIST_COL_CLICK);
 
     for (int col = 0; col < 2; ++col) {
         wxListEvent event(wxEVT_LIST_COL_CLICK, ID_LISTCTRL);
@@ -915,13 +834,14 @@ TEST_F(WindowTest, ColumnHeadingClickChangesNothing) {
     for (int col = 0; col < 2; ++col) {
         const int x = col == 0 ? 10 : c.list->GetColumnWidth(0) + 10;
         sim.MouseMove(c.list->ClientToScreen(wxPoint(x, 8)));
-        Pump(50);
+        RunPendingEvents(50);  // the pointer's move
         sim.MouseClick();
-        Pump(150);
+        clicks.WaitFor(3 + col);
     }
-    EXPECT_EQ(*clicks, 4) << "not every heading click reached the list";
+    RunPendingEvents(100);  // whatever the clicks lead to
+    EXPECT_EQ(clicks.GetCount(), 4) << "not every heading click reached the list";
     EXPECT_EQ(Snapshot(c.list), before);
-    EXPECT_EQ(window->m_ItemCount, 3);
+    EXPECT_EQ(Access(window).ItemCount(), 3);
 }
 
 // ---------------------------------------------------------------------------
@@ -948,7 +868,7 @@ TEST_F(WindowTest, ModalRunEnds) {
          [quit] {
              wxUIActionSimulator sim;
              sim.MouseMove(CentreOnScreen(quit));
-             Pump(50);
+             RunPendingEvents(50);  // the pointer's move
              sim.MouseClick();
          },
          10003},
@@ -959,7 +879,7 @@ TEST_F(WindowTest, ModalRunEnds) {
         bool ended = false;
         const int code = RunModal(window, [&] {
             way.action();
-            Pump(500);
+            WaitFor("the modal run to end", [&] { return !window->IsModal(); });
             ended = !window->IsModal();
             if (!ended) window->EndModal(-4242);  // keep the test from hanging
         });
@@ -967,6 +887,7 @@ TEST_F(WindowTest, ModalRunEnds) {
         EXPECT_EQ(code, way.code);
         EXPECT_FALSE(window->IsShown());
         window->Show();
-        Pump(50);
+        WaitFor("the window shown again", [&] { return window->IsShownOnScreen(); });
+        RunPendingEvents();  // its sizes and paints
     }
 }

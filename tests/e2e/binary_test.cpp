@@ -31,6 +31,8 @@
 #include "app.h"
 #include "child_process.h"
 #include "mainwindow.h"
+#include "wait_for.h"
+#include "watchdog.h"
 #include "window_fixture.h"
 #include "x11_windows.h"
 
@@ -61,8 +63,9 @@ Layout MeasureLayout() {
     Layout layout;
     MainWindow* window = CreateMainWindow();
     window->Show();
-    Pump(200);
     auto* quit = wxDynamicCast(window->FindWindow(ID_BUTTON_QUIT), wxButton);
+    WaitFor("the window on screen", [quit] { return quit && quit->IsShownOnScreen(); });
+    RunPendingEvents(200);  // its sizes once the fonts are resolved
     if (quit && quit->IsShownOnScreen()) {
         const wxRect button = quit->GetScreenRect();
         const wxPoint origin = window->GetScreenPosition();
@@ -73,8 +76,7 @@ Layout MeasureLayout() {
         layout.quitX = button.x + button.width / 2 - origin.x;
         layout.quitY = button.y + button.height / 2 - origin.y;
     }
-    window->Destroy();
-    Pump(100);  // gone from the screen before the real program opens its own
+    DestroyAndWait(window);  // gone before the real program opens its own
     return layout;
 }
 
@@ -101,7 +103,8 @@ bool IsToolkitNoise(const std::string& line) {
 class RealProgram : public ::testing::TestWithParam<Case> {
 protected:
     static void SetUpTestSuite() {
-        alarm(kWatchdogSeconds);  // tighter than the GUI test default
+        // Tighter than the GUI test default.
+        watchdog::Arm(kWatchdogSeconds, "e2e_binary watchdog: no progress, giving up");
         s_layout = MeasureLayout();
         char dirTemplate[] = "/tmp/marrowby-e2e-binary-XXXXXX";
         if (mkdtemp(dirTemplate)) s_outputDir = dirTemplate;

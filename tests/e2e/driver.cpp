@@ -52,11 +52,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -86,8 +86,11 @@
 #include <wx/uiaction.h>
 
 #include "app.h"
-#include "fixture.h"
+#include "fixture_tree.h"
 #include "mainwindow.h"
+#include "text.h"
+#include "watchdog.h"
+#include "window_access.h"
 #include "x11_windows.h"
 
 namespace {
@@ -103,7 +106,7 @@ constexpr unsigned kWatchdogSeconds = 90;
 // Log and failure
 
 const Clock::time_point g_started = Clock::now();
-std::string g_fixture;    // removed on every way out
+std::unique_ptr<fixture::TempTree> g_fixture;  // removed on every way out
 bool g_walkDone = false;  // every step passed and the modal run ended
 
 void Log(const char* format, ...) {
@@ -120,15 +123,10 @@ void Log(const char* format, ...) {
 
 [[noreturn]] void FailAndExit(const std::string& where, const std::string& why) {
     Log("FAILED at %s: %s", where.c_str(), why.c_str());
-    e2e::RemoveTree(g_fixture);
+    // _exit runs no destructor: the tree goes here.
+    if (g_fixture) fixture::RemoveTree(g_fixture->Root());
     std::fflush(stdout);
     _exit(1);
-}
-
-void OnWatchdog(int) {
-    static const char message[] = "[e2e] FAILED: watchdog: the walk hung, giving up\n";
-    (void)!write(STDOUT_FILENO, message, sizeof message - 1);
-    _exit(124);
 }
 
 void OnToolkitAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
@@ -137,8 +135,6 @@ void OnToolkitAssert(const wxString& file, int line, const wxString& func, const
                                         func + ": " + cond + " " + message)
                                            .utf8_string());
 }
-
-std::string Utf8(const wxString& text) { return text.utf8_string(); }
 
 // Errors and warnings that the toolkit logs. They still go on to the usual
 // log target, which shows them to the user in a box.
@@ -154,7 +150,7 @@ protected:
             // What the picker's text field held then says which input caused it.
             if (auto* window = wxDynamicCast(wxWindow::FindWindowById(ID_MAINWINDOW), MainWindow))
                 text += " [the picker's text field held \"" +
-                        Utf8(window->m_DirPicker->GetTextCtrl()->GetValue()) + "\"]";
+                        Utf8(Access(window).DirPicker()->GetTextCtrl()->GetValue()) + "\"]";
             messages.push_back(text);
         }
         if (wxLog* shown = GetOldLog()) shown->LogRecord(level, message, info);
@@ -239,17 +235,17 @@ struct Listing {
 // Every way in which the window differs from `expected`; empty if none.
 std::vector<std::string> Compare(MainWindow* window, const Listing& expected) {
     std::vector<std::string> problems;
-    const std::string summary = Utf8(window->m_StatusText->GetLabelText());
+    const std::string summary = Utf8(Access(window).StatusText()->GetLabelText());
     if (summary != expected.folder + expected.summaryTail)
         problems.push_back("summary line is " + Quote(summary) + ", expected " +
                            Quote(expected.folder + expected.summaryTail));
 
-    const std::string picker = Utf8(window->m_DirPicker->GetPath());
+    const std::string picker = Utf8(Access(window).DirPicker()->GetPath());
     if (picker != expected.folder)
         problems.push_back("picker shows " + Quote(picker) + ", expected " +
                            Quote(expected.folder));
 
-    wxListCtrl* list = window->m_ListCtrl;
+    wxListCtrl* list = Access(window).ListCtrl();
     wxListItem heading;
     heading.SetMask(wxLIST_MASK_TEXT);
     std::string headings;
@@ -510,7 +506,7 @@ wxWindow* ListBody(wxListCtrl* list) {
 }
 
 std::string DoubleClickRow(MainWindow* window, const std::string& name) {
-    wxListCtrl* list = window->m_ListCtrl;
+    wxListCtrl* list = Access(window).ListCtrl();
     const long row = list->FindItem(-1, wxString::FromUTF8(name));
     if (row < 0) return "no row " + Quote(wxString::FromUTF8(name)) + " to double-click";
     // The rectangle is relative to the list's client area, headings included.
@@ -575,18 +571,21 @@ constexpr std::uint64_t KiB = 1024, MiB = 1024 * KiB, GiB = 1024 * MiB;
 // first listing counts (a folder's total includes hidden entries) but that
 // entering it does not list (the check box is clear), so after ".." its row
 // shows the sum of what was listed inside it.
-bool BuildWalkTree(const std::string& root) {
-    using e2e::MakeFolder;
-    using e2e::MakeSparseFile;
-    return MakeFolder(root + "/alpha/deep") && MakeSparseFile(root + "/alpha/a.bin", 5000) &&
-           MakeSparseFile(root + "/alpha/deep/b.bin", 3 * MiB) &&
-           MakeSparseFile(root + "/alpha/.secret", 600 * MiB) &&
-           MakeFolder(root + "/beta") && MakeSparseFile(root + "/beta/big.img", 2 * GiB + 1) &&
-           MakeFolder(root + "/empty") && MakeFolder(root + "/.cache") &&
-           MakeSparseFile(root + "/.cache/cache.db", 1000) &&
-           MakeSparseFile(root + "/notes.txt", 700) &&
-           MakeSparseFile(root + "/photo.jpg", 20000) &&
-           MakeSparseFile(root + "/huge.iso", 5 * GiB) && MakeSparseFile(root + "/.hidden", 100);
+// Throws std::runtime_error when a part cannot be made.
+void BuildWalkTree(fixture::TempTree& tree, const std::string& root) {
+    tree.MakeFolder(root + "/alpha/deep");
+    tree.MakeFile(root + "/alpha/a.bin", 5000);
+    tree.MakeFile(root + "/alpha/deep/b.bin", 3 * MiB);
+    tree.MakeFile(root + "/alpha/.secret", 600 * MiB);
+    tree.MakeFolder(root + "/beta");
+    tree.MakeFile(root + "/beta/big.img", 2 * GiB + 1);
+    tree.MakeFolder(root + "/empty");
+    tree.MakeFolder(root + "/.cache");
+    tree.MakeFile(root + "/.cache/cache.db", 1000);
+    tree.MakeFile(root + "/notes.txt", 700);
+    tree.MakeFile(root + "/photo.jpg", 20000);
+    tree.MakeFile(root + "/huge.iso", 5 * GiB);
+    tree.MakeFile(root + "/.hidden", 100);
 }
 
 const Rgb kSmallFolder{65, 131, 106}, kLargeFolder{160, 0, 0};
@@ -621,11 +620,11 @@ Listing RootAfterVisit(const std::string& root) {
 }
 
 bool SummaryIs(MainWindow* window, const std::string& folder) {
-    return Utf8(window->m_StatusText->GetLabelText()).rfind(folder + ": ", 0) == 0;
+    return Utf8(Access(window).StatusText()->GetLabelText()).rfind(folder + ": ", 0) == 0;
 }
 
 bool HasParentRow(MainWindow* window) {
-    return window->m_ListCtrl->GetItemCount() > 0 && window->m_ListCtrl->GetItemText(0) == "..";
+    return Access(window).ListCtrl()->GetItemCount() > 0 && Access(window).ListCtrl()->GetItemText(0) == "..";
 }
 
 struct Plan {
@@ -664,7 +663,7 @@ void AddSteps(Driver& driver, const Plan& plan, Display* display) {
     open.usesSimulator = false;
     open.done = [window, settle] {
         MainWindow* w = window();
-        if (!w || !w->IsShownOnScreen() || !w->m_DirPicker->GetTextCtrl()->IsShownOnScreen())
+        if (!w || !w->IsShownOnScreen() || !Access(w).DirPicker()->GetTextCtrl()->IsShownOnScreen())
             return false;
         if (w->GetSize() != settle->size) {
             settle->size = w->GetSize();
@@ -677,12 +676,12 @@ void AddSteps(Driver& driver, const Plan& plan, Display* display) {
         std::vector<std::string> problems;
         MainWindow* w = window();
         if (Utf8(w->GetTitle()) != kTitle) problems.push_back("title is " + Quote(w->GetTitle()));
-        if (w->m_ListCtrl->GetItemCount() != 0 || w->m_ListCtrl->GetColumnCount() != 0)
+        if (Access(w).ListCtrl()->GetItemCount() != 0 || Access(w).ListCtrl()->GetColumnCount() != 0)
             problems.push_back("the list is not empty before Start");
-        if (!w->m_StatusText->GetLabelText().empty())
-            problems.push_back("the summary line is " + Quote(w->m_StatusText->GetLabelText()));
-        if (w->m_DirPicker->GetPath() != wxFileName::GetHomeDir())
-            problems.push_back("the picker starts at " + Quote(w->m_DirPicker->GetPath()) +
+        if (!Access(w).StatusText()->GetLabelText().empty())
+            problems.push_back("the summary line is " + Quote(Access(w).StatusText()->GetLabelText()));
+        if (Access(w).DirPicker()->GetPath() != wxFileName::GetHomeDir())
+            problems.push_back("the picker starts at " + Quote(Access(w).DirPicker()->GetPath()) +
                                ", not the home directory " + Quote(wxFileName::GetHomeDir()));
         return problems;
     };
@@ -696,9 +695,9 @@ void AddSteps(Driver& driver, const Plan& plan, Display* display) {
     Step focus;
     focus.name = "click into the picker's text field";
     focus.waitingFor = "the text field to have the keyboard focus";
-    focus.act = [window] { return ClickOn(window()->m_DirPicker->GetTextCtrl(), "the picker"); };
+    focus.act = [window] { return ClickOn(Access(window()).DirPicker()->GetTextCtrl(), "the picker"); };
     focus.done = [window] {
-        return wxWindow::FindFocus() == window()->m_DirPicker->GetTextCtrl();
+        return wxWindow::FindFocus() == Access(window()).DirPicker()->GetTextCtrl();
     };
     driver.Add(focus);
 
@@ -722,12 +721,12 @@ void AddSteps(Driver& driver, const Plan& plan, Display* display) {
     };
     type.done = [window, root] {
         MainWindow* w = window();
-        return Utf8(w->m_DirPicker->GetTextCtrl()->GetValue()) == root &&
-               Utf8(w->m_DirPicker->GetPath()) == root;
+        return Utf8(Access(w).DirPicker()->GetTextCtrl()->GetValue()) == root &&
+               Utf8(Access(w).DirPicker()->GetPath()) == root;
     };
     type.verify = [window] {
         std::vector<std::string> problems;
-        if (window()->m_ListCtrl->GetItemCount() != 0)
+        if (Access(window()).ListCtrl()->GetItemCount() != 0)
             problems.push_back("choosing a folder started a listing by itself");
         return problems;
     };
@@ -843,9 +842,9 @@ void AddBrowseSteps(Driver& driver, const Plan& plan, Display* display) {
         Step focus;
         focus.name = "click into the picker's text field";
         focus.waitingFor = "the text field to have the keyboard focus";
-        focus.act = [] { return ClickOn(FindMainWindow()->m_DirPicker->GetTextCtrl(), "the picker"); };
+        focus.act = [] { return ClickOn(Access(FindMainWindow()).DirPicker()->GetTextCtrl(), "the picker"); };
         focus.done = [] {
-            return wxWindow::FindFocus() == FindMainWindow()->m_DirPicker->GetTextCtrl();
+            return wxWindow::FindFocus() == Access(FindMainWindow()).DirPicker()->GetTextCtrl();
         };
         driver.Add(focus);
 
@@ -861,7 +860,7 @@ void AddBrowseSteps(Driver& driver, const Plan& plan, Display* display) {
             sim.Char('v', wxMOD_CONTROL);
             return std::string();
         };
-        paste.done = [start] { return Utf8(FindMainWindow()->m_DirPicker->GetPath()) == start; };
+        paste.done = [start] { return Utf8(Access(FindMainWindow()).DirPicker()->GetPath()) == start; };
         driver.Add(paste);
     }
 
@@ -869,7 +868,7 @@ void AddBrowseSteps(Driver& driver, const Plan& plan, Display* display) {
     browse.name = "click Browse";
     browse.waitingFor = "the folder dialog to be on the screen";
     browse.act = [] {
-        return ClickOn(FindMainWindow()->m_DirPicker->GetPickerCtrl(), "the Browse button");
+        return ClickOn(Access(FindMainWindow()).DirPicker()->GetPickerCtrl(), "the Browse button");
     };
     browse.expectsFolderDialog = true;
     browse.done = [&boxes, display] {
@@ -898,10 +897,10 @@ void AddBrowseSteps(Driver& driver, const Plan& plan, Display* display) {
         escape.verify = [start] {
             std::vector<std::string> problems;
             MainWindow* w = FindMainWindow();
-            if (Utf8(w->m_DirPicker->GetPath()) != start)
+            if (Utf8(Access(w).DirPicker()->GetPath()) != start)
                 problems.push_back("cancelling changed the picker to " +
-                                   Quote(w->m_DirPicker->GetPath()));
-            if (w->m_ListCtrl->GetItemCount() != 0)
+                                   Quote(Access(w).DirPicker()->GetPath()));
+            if (Access(w).ListCtrl()->GetItemCount() != 0)
                 problems.push_back("cancelling started a listing");
             return problems;
         };
@@ -963,13 +962,13 @@ void AddBrowseSteps(Driver& driver, const Plan& plan, Display* display) {
     ok.verify = [chosen] {
         std::vector<std::string> problems;
         MainWindow* w = FindMainWindow();
-        if (Utf8(w->m_DirPicker->GetPath()) != chosen)
-            problems.push_back("the picker holds " + Quote(w->m_DirPicker->GetPath()) +
+        if (Utf8(Access(w).DirPicker()->GetPath()) != chosen)
+            problems.push_back("the picker holds " + Quote(Access(w).DirPicker()->GetPath()) +
                                ", not the chosen " + Quote(wxString::FromUTF8(chosen)));
-        if (Utf8(w->m_DirPicker->GetTextCtrl()->GetValue()) != chosen)
+        if (Utf8(Access(w).DirPicker()->GetTextCtrl()->GetValue()) != chosen)
             problems.push_back("the picker's field shows " +
-                               Quote(w->m_DirPicker->GetTextCtrl()->GetValue()));
-        if (w->m_ListCtrl->GetItemCount() != 0)
+                               Quote(Access(w).DirPicker()->GetTextCtrl()->GetValue()));
+        if (Access(w).ListCtrl()->GetItemCount() != 0)
             problems.push_back("choosing a folder started a listing by itself");
         return problems;
     };
@@ -991,9 +990,9 @@ void AddBrowseSteps(Driver& driver, const Plan& plan, Display* display) {
 
 // The folder the Browse walk chooses from: "target" (holding one file) and
 // "other" side by side.
-bool BuildBrowseTree(const std::string& root) {
-    return e2e::MakeFolder(root + "/other") && e2e::MakeFolder(root + "/target") &&
-           e2e::MakeSparseFile(root + "/target/inside.bin", 3 * MiB);
+void BuildBrowseTree(fixture::TempTree& tree, const std::string& root) {
+    tree.MakeFolder(root + "/other");
+    tree.MakeFile(root + "/target/inside.bin", 3 * MiB);
 }
 
 // The program's application class with the driver attached.
@@ -1039,8 +1038,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::signal(SIGALRM, OnWatchdog);
-    alarm(plan.walk == Plan::Walk::Show ? 2 * kWatchdogSeconds : kWatchdogSeconds);
+    watchdog::Arm(plan.walk == Plan::Walk::Show ? 2 * kWatchdogSeconds : kWatchdogSeconds,
+                  "[e2e] FAILED: watchdog: the walk hung, giving up", STDOUT_FILENO);
     if (!e2e::XConnection()) {
         Log("FAILED: cannot open the X display (DISPLAY=%s); run under xvfb-run",
             std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(unset)");
@@ -1049,13 +1048,20 @@ int main(int argc, char** argv) {
     wxSetAssertHandler(OnToolkitAssert);
 
     if (plan.walk != Plan::Walk::Show) {
-        g_fixture = e2e::MakeTempFolder();
-        if (g_fixture.empty()) FailAndExit("start-up", "cannot make a temp folder");
+        // Under /tmp with a typable name: the typing walk types the path.
         const bool browse = plan.walk == Plan::Walk::BrowseCancel ||
                             plan.walk == Plan::Walk::BrowseChoose;
-        plan.folder = g_fixture + (browse ? "/pick" : "/walk");
-        if (!(browse ? BuildBrowseTree(plan.folder) : BuildWalkTree(plan.folder)))
-            FailAndExit("start-up", "cannot build the fixture tree");
+        try {
+            g_fixture = std::make_unique<fixture::TempTree>("/tmp", fixture::TempName::Typable);
+            const std::string root = browse ? "pick" : "walk";
+            plan.folder = g_fixture->Path(root);
+            if (browse)
+                BuildBrowseTree(*g_fixture, root);
+            else
+                BuildWalkTree(*g_fixture, root);
+        } catch (const std::exception& e) {
+            FailAndExit("start-up", std::string("cannot build the fixture tree: ") + e.what());
+        }
         Log("fixture tree in %s", plan.folder.c_str());
     }
 
@@ -1064,7 +1070,7 @@ int main(int argc, char** argv) {
     char* entryArgv[] = {argv[0], nullptr};
     const int status = wxEntry(entryArgc, entryArgv);
 
-    e2e::RemoveTree(g_fixture);
+    g_fixture.reset();
     if (!g_walkDone) {
         // wxEntry gives the same -1 when the toolkit cannot start at all.
         Log("FAILED: the program never ran (wxEntry returned %d; DISPLAY=%s)", status,

@@ -5,10 +5,8 @@
 // box that was really shown), so a stuck GUI test fails instead of blocking
 // the run. Toolkit asserts become test failures.
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -17,16 +15,11 @@
 #include <wx/init.h>
 
 #include "filenames.h"
+#include "watchdog.h"
 
 namespace {
 
 constexpr unsigned kWatchdogSeconds = 300;
-
-void OnWatchdog(int) {
-    static const char message[] = "GUI test watchdog: no progress, giving up\n";
-    (void)!write(STDERR_FILENO, message, sizeof message - 1);
-    _exit(124);
-}
 
 void OnToolkitAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
                      const wxString& message) {
@@ -40,8 +33,7 @@ void OnToolkitAssert(const wxString& file, int line, const wxString& func, const
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
 
-    std::signal(SIGALRM, OnWatchdog);
-    alarm(kWatchdogSeconds);
+    watchdog::Arm(kWatchdogSeconds, "GUI test watchdog: no progress, giving up");
 
     filenames::UseRoundTripFileNames();
     wxApp::SetInstance(new wxApp);

@@ -2,24 +2,20 @@
 // (not modally), for tests that work on the real controls.
 #pragma once
 
-#include <chrono>
-
 #include <gtest/gtest.h>
 
-#include <wx/app.h>
-#include <wx/utils.h>
+#include <wx/toplevel.h>
 
 #include "app.h"
 #include "mainwindow.h"
+#include "text.h"
+#include "wait_for.h"
+#include "window_access.h"
 
-// Lets the toolkit handle pending events (paints, sizes, input) for `ms`.
-inline void Pump(int ms = 50) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    do {
-        wxYield();
-        wxTheApp->ProcessIdle();
-        wxMilliSleep(5);
-    } while (std::chrono::steady_clock::now() < until);
+// Destroys `window` and waits until the toolkit, when idle, has deleted it.
+inline void DestroyAndWait(wxWindow* window) {
+    window->Destroy();
+    WaitFor("the window to be deleted", [window] { return !wxTopLevelWindows.Find(window); });
 }
 
 class WindowTest : public ::testing::Test {
@@ -27,21 +23,17 @@ protected:
     void SetUp() override {
         window = CreateMainWindow();
         window->Show();
-        Pump();
+        RunPendingEvents();  // its first sizes and paints
     }
 
     void TearDown() override {
-        window->Destroy();
-        Pump(10);  // the toolkit deletes the window when idle
+        DestroyAndWait(window);
         window = nullptr;
     }
 
     // The item stored under `index`, or null; unlike the subscript, adds no
     // entry for an absent key.
-    Item* Find(long index) {
-        const auto found = window->m_Items.find(index);
-        return found == window->m_Items.end() ? nullptr : found->second;
-    }
+    Item* Find(long index) { return Access(window).Store().Find(index); }
 
     // The item stored under `index`; a missing one fails the test and gives
     // an empty stand-in, so the test goes on (and cleans up) instead of crashing.

@@ -1,5 +1,5 @@
-// Fixture trees for tests that read the file system: a fresh folder from
-// mkdtemp, entries of every kind made in it by relative path, and removal of
+// Fixture trees for tests that read the file system: a fresh temporary
+// folder, entries of every kind made in it by relative path, and removal of
 // the whole tree when the fixture goes out of scope.
 //
 // Relative paths are raw bytes joined to the root with "/"; missing parent
@@ -55,11 +55,21 @@ struct Chain {
 // millisecond a folder.
 std::string MemoryTempParent();
 
+// How the fresh folder of a TempTree is named.
+enum class TempName {
+    // "marrowby-fixture-" and six random letters or digits (mkdtemp).
+    Any,
+    // "marrowby-fixture-" and eight random lower-case letters or digits, so
+    // that a path made only of such names can be typed on any keyboard
+    // layout without shift.
+    Typable,
+};
+
 class TempTree {
 public:
     // Makes a fresh folder under `parent`; under $TMPDIR (or /tmp) when
     // `parent` is empty.
-    explicit TempTree(const std::string& parent = std::string());
+    explicit TempTree(const std::string& parent = std::string(), TempName name = TempName::Any);
     // Removes the tree; problems are reported on stderr, never thrown.
     ~TempTree();
     TempTree(const TempTree&) = delete;

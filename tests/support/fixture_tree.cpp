@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -81,6 +82,24 @@ bool ReadNames(int fd, std::vector<std::pair<std::string, bool>>& names) {
     const bool ok = errno == 0;
     closedir(dir);
     return ok;
+}
+
+// Makes a fresh folder `prefix` + eight random lower-case letters or digits.
+std::string MakeTypableFolder(const std::string& prefix) {
+    static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<int> pick(0, sizeof kAlphabet - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string path = prefix;
+        for (int i = 0; i < 8; ++i)
+            path += kAlphabet[pick(random)];
+        if (mkdir(path.c_str(), 0700) == 0)
+            return path;
+        if (errno != EEXIST)
+            Fail("mkdir", path, errno);
+    }
+    Fail("mkdir", prefix + "*", EEXIST);
 }
 
 }  // namespace
@@ -170,15 +189,19 @@ std::string MemoryTempParent() {
     return std::string();
 }
 
-TempTree::TempTree(const std::string& parent) {
+TempTree::TempTree(const std::string& parent, TempName name) {
     const char* tmp = std::getenv("TMPDIR");
     std::string base = !parent.empty() ? parent : tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
     std::string templ = base + "/marrowby-fixture-XXXXXX";
-    std::vector<char> buffer(templ.begin(), templ.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr)
-        Fail("mkdtemp", templ, errno);
-    root_ = buffer.data();
+    if (name == TempName::Typable) {
+        root_ = MakeTypableFolder(base + "/marrowby-fixture-");
+    } else {
+        std::vector<char> buffer(templ.begin(), templ.end());
+        buffer.push_back('\0');
+        if (mkdtemp(buffer.data()) == nullptr)
+            Fail("mkdtemp", templ, errno);
+        root_ = buffer.data();
+    }
     if (chmod(root_.c_str(), 0755) != 0)
         Fail("chmod", root_, errno);
 }
