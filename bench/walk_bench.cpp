@@ -224,8 +224,8 @@ public:
 
 class CountingObserver : public disk::WalkObserver {
 public:
-    void Progress(std::uint64_t, std::uint64_t) override { ++reports; }
-    std::uint64_t reports = 0;
+    void Progress(std::uint64_t, std::uint64_t) override { ++m_Reports; }
+    std::uint64_t m_Reports = 0;
 };
 
 // Best times of the walk without an observer and with the idle one, `repeat`
@@ -310,7 +310,7 @@ void Bench(const std::string& path, int repeat, int observerRepeat, int wxTimeou
                 "(%" PRIu64 " reports a walk, best of %d each)\n",
                 observer.without.wall, observer.without.cpu, observer.with.wall, observer.with.cpu,
                 100.0 * (observer.with.wall / observer.without.wall - 1.0),
-                100.0 * (observer.with.cpu / observer.without.cpu - 1.0), counting.reports,
+                100.0 * (observer.with.cpu / observer.without.cpu - 1.0), counting.m_Reports,
                 observerRepeat);
 }
 

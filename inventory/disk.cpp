@@ -49,8 +49,8 @@ static_assert(kReclenOffset == 16 && kTypeOffset == 18 && kNameOffset == 19,
 // A batch buffer, aligned like the records in it.
 class Batch {
 public:
-    Batch() : words_(new std::uint64_t[kBatchBytes / sizeof(std::uint64_t)]) {}
-    char* data() { return reinterpret_cast<char*>(words_.get()); }
+    Batch() : m_Words(new std::uint64_t[kBatchBytes / sizeof(std::uint64_t)]) {}
+    char* data() { return reinterpret_cast<char*>(m_Words.get()); }
 
     // Reads the next batch of entries of `fd`: the number of bytes filled in,
     // 0 at the end of the folder, negative when reading fails.
@@ -63,7 +63,7 @@ public:
     }
 
 private:
-    std::unique_ptr<std::uint64_t[]> words_;
+    std::unique_ptr<std::uint64_t[]> m_Words;
 };
 
 // Calls visit(name, d_type) for each entry in the `bytes` bytes of a batch,
@@ -141,7 +141,7 @@ class Devices {
 public:
     // What is known of `dev`; nothing when it was not met before.
     std::optional<bool> Known(dev_t dev) const {
-        for (const auto& seen : seen_) {
+        for (const auto& seen : m_Seen) {
             if (seen.first == dev)
                 return seen.second;
         }
@@ -154,12 +154,12 @@ public:
         if (const std::optional<bool> known = Known(dev))
             return *known;
         const bool kernel = HandleOnKernelFileSystem(fd);
-        seen_.emplace_back(dev, kernel);
+        m_Seen.emplace_back(dev, kernel);
         return kernel;
     }
 
 private:
-    std::vector<std::pair<dev_t, bool>> seen_;
+    std::vector<std::pair<dev_t, bool>> m_Seen;
 };
 
 // Whether the entry `name` of the folder open as `folderFd` (which lies on
@@ -175,14 +175,12 @@ bool EntryOnKernelFileSystem(Devices& devices, int folderFd, dev_t folderDev, co
         return false;
     if (const std::optional<bool> known = devices.Known(st.st_dev))
         return *known;
-    const int fd = openat(folderFd, name, O_PATH | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
-    if (fd < 0)
+    const UniqueFd fd(openat(folderFd, name, O_PATH | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW)));
+    if (!fd)
         return true;
     struct stat now;
-    const bool kernel = fstat(fd, &now) != 0 || now.st_dev != st.st_dev ||
-                        devices.IsKernel(st.st_dev, fd);
-    close(fd);
-    return kernel;
+    return fstat(fd.Get(), &now) != 0 || now.st_dev != st.st_dev ||
+           devices.IsKernel(st.st_dev, fd.Get());
 }
 
 // The size the entry `name` of the folder open as `fd` (on `dev`) contributes,
@@ -233,36 +231,31 @@ constexpr int kParentFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 class Walker {
 public:
     // `observer` (null for none) is told the progress as the walk goes.
-    explicit Walker(WalkObserver* observer) : observer_(observer) {}
-
-    // Handles still open (when the walk ended early by an exception) are
-    // closed.
-    ~Walker() {
-        for (Level& level : levels_) {
-            if (level.fd >= 0)
-                close(level.fd);
-        }
-    }
+    explicit Walker(WalkObserver* observer) : m_Observer(observer) {}
 
     // The total beneath the folder open as `rootFd`, whose status is `root`.
-    // Takes the handle over. Run once per Walker.
-    std::uint64_t Run(int rootFd, const struct stat& root) {
-        levels_.emplace_back();
-        levels_[0].fd = rootFd;
-        levels_[0].dev = root.st_dev;
-        folderDev_ = root.st_dev;
-        ReadFolder(rootFd, levels_[0].pending);
+    // Takes the handle over; it stays open until the Walker is destroyed.
+    // Run once per Walker.
+    std::uint64_t Run(UniqueFd rootFd, const struct stat& root) {
+        m_Levels.emplace_back();
+        Level& start = m_Levels[0];
+        start.fd = std::move(rootFd);
+        start.dev = root.st_dev;
+        m_FolderDev = root.st_dev;
+        ReadFolder(start.fd.Get(), start.pending);
         while (Step()) {
         }
-        if (observer_)
-            observer_->Progress(files_, total_);
-        return total_;
+        if (m_Observer)
+            m_Observer->Progress(m_Files, m_Total);
+        return m_Total;
     }
 
 private:
     struct Level {
-        // Open handle, or -1 while closed.
-        int fd = -1;
+        // The folder's handle; not open while the level is closed. Whatever
+        // is still open when the walk ends (also by an exception) is closed
+        // with the Walker.
+        UniqueFd fd;
         // The folder's name in its parent (empty for the starting folder).
         std::string name;
         // Names of the sub-folders still to visit, each ending in '\0'; the
@@ -282,9 +275,9 @@ private:
     // One move: into the next sub-folder of the current level, or out of the
     // level once it has none left. False when the walk is over.
     bool Step() {
-        if (levels_.size() <= depth_ + 1)
-            levels_.emplace_back();
-        Level& top = levels_[depth_];
+        if (m_Levels.size() <= m_Depth + 1)
+            m_Levels.emplace_back();
+        Level& top = m_Levels[m_Depth];
         if (!top.HasPending())
             return Leave();
 
@@ -292,56 +285,56 @@ private:
         const std::size_t length = std::strlen(name);
         top.next += length + 1;
 
-        if (openCount_ >= kMaxOpenFolders)
+        if (m_OpenCount >= kMaxOpenFolders)
             CloseShallowest();
-        starved_ = false;
-        int fd = OpenAt(top.fd, name, kSubFolderFlags);
-        while (fd < 0 && starved_ && CloseShallowest()) {
-            starved_ = false;
-            fd = OpenAt(top.fd, name, kSubFolderFlags);
+        m_Starved = false;
+        UniqueFd fd = OpenAt(top.fd.Get(), name, kSubFolderFlags);
+        while (!fd && m_Starved && CloseShallowest()) {
+            m_Starved = false;
+            fd = OpenAt(top.fd.Get(), name, kSubFolderFlags);
         }
-        if (fd < 0)
+        if (!fd)
             return true;  // gone, no longer a folder, or not ours to read: skipped
 
-        Level& child = levels_[depth_ + 1];
-        child.fd = fd;  // closed by the destructor should reading throw
+        Level& child = m_Levels[m_Depth + 1];
+        child.fd = std::move(fd);
         child.pending.clear();
         child.next = 0;
         ReadSubFolder(top.dev, child);
         if (!child.HasPending()) {
-            close(fd);
-            child.fd = -1;
+            child.fd.Reset();
             return true;
         }
         child.name.assign(name, length);
         child.identified = false;
-        if (!top.HasPending() && depth_ > 0) {
-            CloseLevel(depth_);
+        if (!top.HasPending() && m_Depth > 0) {
+            CloseLevel(m_Depth);
             top.pending.clear();
             top.next = 0;
         }
-        ++depth_;
-        AddOpen(depth_);
+        ++m_Depth;
+        AddOpen(m_Depth);
         return true;
     }
 
     // Leaves the current level, whose names are all visited, for the deepest
     // level that still has names to visit. False when there is none.
     bool Leave() {
-        if (depth_ == 0)
+        if (m_Depth == 0)
             return false;
-        const std::size_t from = depth_;
-        const int fromFd = levels_[from].fd;
+        const std::size_t from = m_Depth;
+        // Kept open until the level to go on with is found: the way back up
+        // may start from it. Closed on return.
+        const UniqueFd fromFd = std::move(m_Levels[from].fd);
         DropOpen(from);
-        levels_[from].fd = -1;
 
         bool found = false;
-        while (depth_ > 0) {
-            --depth_;
-            Level& level = levels_[depth_];
+        while (m_Depth > 0) {
+            --m_Depth;
+            Level& level = m_Levels[m_Depth];
             if (!level.HasPending())
                 continue;  // closed already (the starting folder stays open)
-            if (level.fd >= 0 || Reopen(depth_, fromFd, from - depth_)) {
+            if (level.fd || Reopen(m_Depth, fromFd.Get(), from - m_Depth)) {
                 found = true;
                 break;
             }
@@ -349,28 +342,26 @@ private:
             // sub-folders is skipped.
             level.next = level.pending.size();
         }
-        if (fromFd >= 0)
-            close(fromFd);
         return found;
     }
 
     // Gives the level at `depth` its handle back (see ReachAgain), closing
     // shallower handles when the process has none to spare.
     bool Reopen(std::size_t depth, int fromFd, std::size_t hops) {
-        Level& level = levels_[depth];
+        Level& level = m_Levels[depth];
         if (!level.identified)
             return false;
-        if (openCount_ >= kMaxOpenFolders)
+        if (m_OpenCount >= kMaxOpenFolders)
             CloseShallowest();
         for (;;) {
-            starved_ = false;
-            const int fd = ReachAgain(level, depth, fromFd, hops);
-            if (fd >= 0) {
-                level.fd = fd;
+            m_Starved = false;
+            UniqueFd fd = ReachAgain(level, depth, fromFd, hops);
+            if (fd) {
+                level.fd = std::move(fd);
                 AddOpen(depth);
                 return true;
             }
-            if (!starved_ || !CloseShallowest())
+            if (!m_Starved || !CloseShallowest())
                 return false;
         }
     }
@@ -378,33 +369,33 @@ private:
     // A new handle on the folder of `level`: `hops` levels up from `fromFd`
     // (a folder beneath it), else by name from the nearest open level above
     // it; either only when the folder reached is the one that was left.
-    int ReachAgain(const Level& level, std::size_t depth, int fromFd, std::size_t hops) {
-        int fd = fromFd >= 0 ? Climb(fromFd, hops) : -1;
-        if (fd >= 0 && !IsSame(fd, level)) {
-            close(fd);
-            fd = -1;
-        }
-        if (fd < 0) {
+    // Not open when neither way reaches it.
+    UniqueFd ReachAgain(const Level& level, std::size_t depth, int fromFd, std::size_t hops) {
+        UniqueFd fd;
+        if (fromFd >= 0)
+            fd = Climb(fromFd, hops);
+        if (fd && !IsSame(fd.Get(), level))
+            fd.Reset();
+        if (!fd) {
             fd = Descend(depth);
-            if (fd >= 0 && !IsSame(fd, level)) {
-                close(fd);
-                fd = -1;
-            }
+            if (fd && !IsSame(fd.Get(), level))
+                fd.Reset();
         }
         return fd;
     }
 
     // openat, noting when it fails for want of handles.
-    int OpenAt(int at, const char* path, int flags) {
-        const int fd = openat(at, path, flags);
-        if (fd < 0 && (errno == EMFILE || errno == ENFILE))
-            starved_ = true;
+    UniqueFd OpenAt(int at, const char* path, int flags) {
+        UniqueFd fd(openat(at, path, flags));
+        if (!fd && (errno == EMFILE || errno == ENFILE))
+            m_Starved = true;
         return fd;
     }
 
     // The folder `hops` (at least 1) levels above the folder open as `fd`,
-    // through "..", at most kClimbChunk components per call.
-    int Climb(int fd, std::size_t hops) {
+    // through "..", at most kClimbChunk components per call; not open when
+    // that fails. `fd` stays the caller's.
+    UniqueFd Climb(int fd, std::size_t hops) {
         static constexpr std::size_t kClimbChunk = 1000;  // 3,000 bytes, below PATH_MAX
         static const std::string ups = [] {
             std::string s;
@@ -412,38 +403,37 @@ private:
                 s += "../";
             return s;
         }();
-        int current = fd;
+        // The folder reached so far above `fd`; each step up closes the one
+        // below.
+        UniqueFd current;
         while (hops > 0) {
             const std::size_t n = hops < kClimbChunk ? hops : kClimbChunk;
             const std::string path = ups.substr(0, 3 * n - 1);
-            const int up = OpenAt(current, path.c_str(), kParentFlags);
-            if (current != fd)
-                close(current);
-            if (up < 0)
-                return -1;
-            current = up;
+            current = OpenAt(current ? current.Get() : fd, path.c_str(), kParentFlags);
+            if (!current)
+                return current;
             hops -= n;
         }
-        return current == fd ? -1 : current;
+        return current;
     }
 
     // The folder at `depth` reached by name, one component at a time, from
-    // the nearest open level above it.
-    int Descend(std::size_t depth) {
+    // the nearest open level above it; not open when that fails.
+    UniqueFd Descend(std::size_t depth) {
         std::size_t anchor = depth;
-        while (anchor > 0 && levels_[anchor - 1].fd < 0)
+        while (anchor > 0 && !m_Levels[anchor - 1].fd)
             --anchor;
         if (anchor == 0)
-            return -1;
-        const int anchorFd = levels_[anchor - 1].fd;
-        int current = anchorFd;
+            return UniqueFd();
+        const int anchorFd = m_Levels[anchor - 1].fd.Get();
+        // The folder reached so far below the anchor; each step down closes
+        // the one above.
+        UniqueFd current;
         for (std::size_t d = anchor; d <= depth; ++d) {
-            const int next = OpenAt(current, levels_[d].name.c_str(), kSubFolderFlags);
-            if (current != anchorFd)
-                close(current);
-            if (next < 0)
-                return -1;
-            current = next;
+            current = OpenAt(current ? current.Get() : anchorFd, m_Levels[d].name.c_str(),
+                             kSubFolderFlags);
+            if (!current)
+                return current;
         }
         return current;
     }
@@ -456,12 +446,12 @@ private:
     // Closes the handle of the shallowest open level between the starting
     // folder and the current one, noting its identity. False when none is.
     bool CloseShallowest() {
-        if (open_.empty() || open_.front() >= depth_)
+        if (m_Open.empty() || m_Open.front() >= m_Depth)
             return false;
-        const std::size_t depth = open_.front();
-        Level& level = levels_[depth];
+        const std::size_t depth = m_Open.front();
+        Level& level = m_Levels[depth];
         struct stat st;
-        if (fstat(level.fd, &st) == 0) {
+        if (fstat(level.fd.Get(), &st) == 0) {
             level.dev = st.st_dev;
             level.ino = st.st_ino;
             level.identified = true;
@@ -474,24 +464,23 @@ private:
     // opened deepest-last and closed from either end, so a deque in depth
     // order holds them.
     void AddOpen(std::size_t depth) {
-        open_.push_back(depth);
-        ++openCount_;
+        m_Open.push_back(depth);
+        ++m_OpenCount;
     }
 
     void DropOpen(std::size_t depth) {
-        if (!open_.empty() && open_.back() == depth)
-            open_.pop_back();
-        else if (!open_.empty() && open_.front() == depth)
-            open_.pop_front();
+        if (!m_Open.empty() && m_Open.back() == depth)
+            m_Open.pop_back();
+        else if (!m_Open.empty() && m_Open.front() == depth)
+            m_Open.pop_front();
         else
             return;
-        --openCount_;
+        --m_OpenCount;
     }
 
     void CloseLevel(std::size_t depth) {
         DropOpen(depth);
-        close(levels_[depth].fd);
-        levels_[depth].fd = -1;
+        m_Levels[depth].fd.Reset();
     }
 
     // Reads the sub-folder just opened as `child.fd`, whose parent lies on
@@ -502,32 +491,32 @@ private:
     // the parent's file system could say otherwise), so most folders cost no
     // call of their own; the others are looked at with fstat.
     void ReadSubFolder(dev_t parentDev, Level& child) {
-        const std::uint64_t before = total_;
-        const std::uint64_t filesBefore = files_;
-        folderDev_ = parentDev;
-        fileOnFolderDevice_ = false;
-        ReadFolder(child.fd, child.pending);
+        const std::uint64_t before = m_Total;
+        const std::uint64_t filesBefore = m_Files;
+        m_FolderDev = parentDev;
+        m_FileOnFolderDevice = false;
+        ReadFolder(child.fd.Get(), child.pending);
         child.dev = parentDev;
         struct stat st;
-        if (fileOnFolderDevice_ || fstat(child.fd, &st) != 0 || st.st_dev == parentDev)
+        if (m_FileOnFolderDevice || fstat(child.fd.Get(), &st) != 0 || st.st_dev == parentDev)
             return;
         child.dev = st.st_dev;
-        if (devices_.IsKernel(st.st_dev, child.fd)) {
-            total_ = before;
-            files_ = filesBefore;
+        if (m_Devices.IsKernel(st.st_dev, child.fd.Get())) {
+            m_Total = before;
+            m_Files = filesBefore;
             child.pending.clear();
         }
     }
 
-    // Reads every entry of the open folder `fd` (on folderDev_): adds the
+    // Reads every entry of the open folder `fd` (on m_FolderDev): adds the
     // size of each file to the total and appends the name of each sub-folder
     // to `pending`. When reading fails part way, what was read so far stands.
     void ReadFolder(int fd, std::string& pending) {
         for (;;) {
-            const long bytes = batch_.Read(fd);
+            const long bytes = m_Batch.Read(fd);
             if (bytes <= 0)
                 return;
-            ForEachEntry(batch_.data(), bytes, [&](const char* name, unsigned char type) {
+            ForEachEntry(m_Batch.data(), bytes, [&](const char* name, unsigned char type) {
                 switch (type) {
                 case DT_DIR:
                     pending.append(name, std::strlen(name) + 1);
@@ -543,7 +532,7 @@ private:
                     // FIFO, socket, device: no size, and never opened.
                     break;
                 }
-                if (observer_)
+                if (m_Observer)
                     Met();
             });
         }
@@ -560,98 +549,78 @@ private:
             pending.append(name, std::strlen(name) + 1);
             return;
         }
-        if (S_ISREG(st.st_mode) && st.st_dev == folderDev_)
-            fileOnFolderDevice_ = true;
-        if (const auto size = SizeAsItIs(devices_, fd, folderDev_, name, st))
+        if (S_ISREG(st.st_mode) && st.st_dev == m_FolderDev)
+            m_FileOnFolderDevice = true;
+        if (const auto size = SizeAsItIs(m_Devices, fd, m_FolderDev, name, st))
             Count(*size);
     }
 
     // A symbolic link: its target's size when the target is a regular file.
     void CountTarget(int fd, const char* name) {
-        if (const auto size = FollowedSize(devices_, fd, folderDev_, name))
+        if (const auto size = FollowedSize(m_Devices, fd, m_FolderDev, name))
             Count(*size);
     }
 
     void Count(std::uint64_t size) {
-        total_ += size;
-        ++files_;
+        m_Total += size;
+        ++m_Files;
     }
 
     // One more entry met: every kWalkReportEntries of them the observer is
     // told the counts so far.
     void Met() {
-        if (--untilReport_ == 0) {
-            untilReport_ = kWalkReportEntries;
-            observer_->Progress(files_, total_);
+        if (--m_UntilReport == 0) {
+            m_UntilReport = kWalkReportEntries;
+            m_Observer->Progress(m_Files, m_Total);
         }
     }
 
-    Batch batch_;
+    Batch m_Batch;
     // Never shrinks during a walk; a deque keeps references to its levels
     // valid as it grows.
-    std::deque<Level> levels_;
-    std::size_t depth_ = 0;
+    std::deque<Level> m_Levels;
+    std::size_t m_Depth = 0;
     // Depths of the open levels below the starting folder, shallowest first.
-    std::deque<std::size_t> open_;
+    std::deque<std::size_t> m_Open;
     // Open folder handles, the starting folder's included.
-    std::size_t openCount_ = 1;
+    std::size_t m_OpenCount = 1;
     // An open failed for want of handles (EMFILE, ENFILE) since last cleared.
-    bool starved_ = false;
+    bool m_Starved = false;
     // The device of the folder being read (for a sub-folder, its parent's
     // until ReadSubFolder knows better), and whether a regular file read so
     // far lies on it.
-    dev_t folderDev_ = 0;
-    bool fileOnFolderDevice_ = false;
-    Devices devices_;
-    std::uint64_t total_ = 0;
-    // Files whose sizes are in total_.
-    std::uint64_t files_ = 0;
-    WalkObserver* observer_;
+    dev_t m_FolderDev = 0;
+    bool m_FileOnFolderDevice = false;
+    Devices m_Devices;
+    std::uint64_t m_Total = 0;
+    // Files whose sizes are in m_Total.
+    std::uint64_t m_Files = 0;
+    WalkObserver* m_Observer;
     // Entries still to meet before the observer is told again.
-    unsigned untilReport_ = kWalkReportEntries;
+    unsigned m_UntilReport = kWalkReportEntries;
 };
 
 }  // namespace
 
-Folder::Folder(int fd) : fd_(fd) {
-    if (fd_ < 0)
+Folder::Folder(UniqueFd handle) : m_Handle(std::move(handle)) {
+    if (!m_Handle)
         return;
     struct stat st;
-    if (fstat(fd_, &st) != 0) {
-        close(fd_);
-        fd_ = -1;
+    if (fstat(m_Handle.Get(), &st) != 0) {
+        m_Handle.Reset();
         return;
     }
-    id_.device = st.st_dev;
-    id_.inode = st.st_ino;
-    kernel_ = HandleOnKernelFileSystem(fd_);
-}
-
-Folder::~Folder() {
-    if (fd_ >= 0)
-        close(fd_);
-}
-
-Folder::Folder(Folder&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), id_(other.id_), kernel_(other.kernel_) {}
-
-Folder& Folder::operator=(Folder&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0)
-            close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-        id_ = other.id_;
-        kernel_ = other.kernel_;
-    }
-    return *this;
+    m_Id.device = st.st_dev;
+    m_Id.inode = st.st_ino;
+    m_Kernel = HandleOnKernelFileSystem(m_Handle.Get());
 }
 
 Folder Folder::Open(const std::string& path) {
-    return Folder(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return Folder(UniqueFd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
 }
 
 Folder Folder::OpenListed(const std::string& path, const FolderId& id) {
-    Folder folder(open(path.c_str(), kSubFolderFlags));
+    Folder folder(UniqueFd(open(path.c_str(), kSubFolderFlags)));
     if (folder.IsOpen() && folder.Id() != id)
         return Folder();
     return folder;
@@ -660,11 +629,11 @@ Folder Folder::OpenListed(const std::string& path, const FolderId& id) {
 Folder Folder::OpenWithin(const Folder& base, const std::vector<std::string>& names) {
     if (!base.IsOpen())
         return Folder();
-    Folder current(fcntl(base.Handle(), F_DUPFD_CLOEXEC, 0));
+    Folder current(UniqueFd(fcntl(base.Handle(), F_DUPFD_CLOEXEC, 0)));
     for (const std::string& name : names) {
         if (!current.IsOpen() || name.find('/') != std::string::npos)
             return Folder();
-        current = Folder(openat(current.Handle(), name.c_str(), kSubFolderFlags));
+        current = Folder(UniqueFd(openat(current.Handle(), name.c_str(), kSubFolderFlags)));
     }
     return current;
 }
@@ -703,15 +672,13 @@ bool ListFolder(const std::string& path, std::vector<Entry>& entries) {
 
 std::optional<std::uint64_t> FileSize(const std::string& path) {
     // O_PATH opens nothing for reading, so a FIFO or a device cannot block.
-    const int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
-    if (fd < 0)
+    const UniqueFd fd(open(path.c_str(), O_PATH | O_CLOEXEC));
+    if (!fd)
         return std::nullopt;
-    std::optional<std::uint64_t> size;
     struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        size = HandleOnKernelFileSystem(fd) ? 0 : static_cast<std::uint64_t>(st.st_size);
-    close(fd);
-    return size;
+    if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return HandleOnKernelFileSystem(fd.Get()) ? 0 : static_cast<std::uint64_t>(st.st_size);
 }
 
 std::optional<std::uint64_t> FileSizeAt(const Folder& folder, const std::string& name) {
@@ -725,8 +692,8 @@ std::optional<std::uint64_t> FileSizeAt(const Folder& folder, const std::string&
 
 std::optional<std::uint64_t> FolderTotal(const std::string& path, WalkObserver* observer) {
     Walker walker(observer);
-    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    UniqueFd fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) {
         // Only when the open fails does it matter why: a folder that cannot be
         // read contributes nothing, anything else has no total.
         struct stat st;
@@ -735,11 +702,9 @@ std::optional<std::uint64_t> FolderTotal(const std::string& path, WalkObserver* 
         return std::nullopt;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || HandleOnKernelFileSystem(fd)) {
-        close(fd);
+    if (fstat(fd.Get(), &st) != 0 || HandleOnKernelFileSystem(fd.Get()))
         return 0;
-    }
-    return walker.Run(fd, st);
+    return walker.Run(std::move(fd), st);
 }
 
 std::optional<std::uint64_t> FolderTotalAt(const Folder& folder, const std::string& name,
@@ -753,8 +718,8 @@ std::optional<std::uint64_t> FolderTotalAt(const Folder& folder, const std::stri
     const dev_t dev = static_cast<dev_t>(folder.Id().device);
     Walker walker(observer);
     struct stat st;
-    const int fd = openat(at, name.c_str(), kSubFolderFlags);
-    if (fd < 0) {
+    UniqueFd fd(openat(at, name.c_str(), kSubFolderFlags));
+    if (!fd) {
         // No longer a folder (a link, a file, gone), or a folder this process
         // may not read: taken as it is now.
         if (fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -769,17 +734,13 @@ std::optional<std::uint64_t> FolderTotalAt(const Folder& folder, const std::stri
         Devices devices;
         return SizeAsItIs(devices, at, dev, name.c_str(), st);
     }
-    if (fstat(fd, &st) != 0) {
-        close(fd);
+    if (fstat(fd.Get(), &st) != 0)
         return std::nullopt;
-    }
     if (walked != nullptr)
         *walked = FolderId{st.st_dev, st.st_ino};
-    if (folder.OnKernelFileSystem() || (st.st_dev != dev && HandleOnKernelFileSystem(fd))) {
-        close(fd);
+    if (folder.OnKernelFileSystem() || (st.st_dev != dev && HandleOnKernelFileSystem(fd.Get())))
         return 0;
-    }
-    return walker.Run(fd, st);
+    return walker.Run(std::move(fd), st);
 }
 
 }  // namespace disk

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "unique_fd.h"
+
 namespace disk {
 
 // One immediate entry of a folder.
@@ -54,11 +56,6 @@ struct FolderId {
 class Folder {
 public:
     Folder() = default;
-    ~Folder();
-    Folder(Folder&& other) noexcept;
-    Folder& operator=(Folder&& other) noexcept;
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
 
     // The folder at `path`, which may be, or pass through, a symbolic link.
     // Not open when `path` is not a folder or cannot be opened.
@@ -78,22 +75,22 @@ public:
     // no names.
     static Folder OpenWithin(const Folder& base, const std::vector<std::string>& names);
 
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return m_Handle.IsOpen(); }
     // The handle, still owned by this Folder; -1 when not open.
-    int Handle() const { return fd_; }
+    int Handle() const { return m_Handle.Get(); }
     // Device and inode of the open folder.
-    const FolderId& Id() const { return id_; }
+    const FolderId& Id() const { return m_Id; }
     // The folder lies on a kernel interface file system.
-    bool OnKernelFileSystem() const { return kernel_; }
+    bool OnKernelFileSystem() const { return m_Kernel; }
 
 private:
-    // Takes over `fd` (a folder handle, or -1); stays not open when the
+    // Takes over `handle` (on a folder, or not open); stays not open when the
     // folder's status cannot be read.
-    explicit Folder(int fd);
+    explicit Folder(UniqueFd handle);
 
-    int fd_ = -1;
-    FolderId id_;
-    bool kernel_ = false;
+    UniqueFd m_Handle;
+    FolderId m_Id;
+    bool m_Kernel = false;
 };
 
 // Lists the immediate entries of the open `folder` (never "." or "..") in the

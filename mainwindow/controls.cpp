@@ -13,17 +13,24 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "appearance.h"
 #include "mainwindow.h"
 #include "sizes.h"
+#include "version.h"
+
+using appearance::kBorder;
+using appearance::ToColour;
 
 namespace {
+
+// Width, in pixels, at which the legend's two notes wrap: it keeps the legend
+// column narrow.
+constexpr int kLegendWrapWidth = 120;
 
 wxFont ShownFont(int points, wxFontWeight weight) {
     return wxFont(points, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, weight, false,
                   wxT("Lucida Grande"));
 }
-
-wxColour ToColour(sizes::Rgb rgb) { return wxColour(rgb.r, rgb.g, rgb.b); }
 
 }  // namespace
 
@@ -34,17 +41,19 @@ void MainWindow::CreateControls() {
     auto* grid = new wxFlexGridSizer(2, 2, 0, 0);
     grid->AddGrowableRow(1);
     grid->AddGrowableCol(0);
-    topSizer->Add(grid, 1, wxEXPAND | wxALL, 5);
+    topSizer->Add(grid, wxSizerFlags(1).Expand().Border(wxALL, kBorder));
 
     // Cell (0, 0): the picker with its label, the hidden-entries box beneath.
     auto* pickerColumn = new wxBoxSizer(wxVERTICAL);
-    grid->Add(pickerColumn, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 0);
+    // The column and the row inside it touch the cell's edges: their own
+    // children carry the borders (the sides named with a border of 0).
+    grid->Add(pickerColumn, wxSizerFlags(1).Expand().CenterVertical().Border(wxALL, 0));
     auto* pickerRow = new wxBoxSizer(wxHORIZONTAL);
-    pickerColumn->Add(pickerRow, 1, wxEXPAND | wxALL, 0);
+    pickerColumn->Add(pickerRow, wxSizerFlags(1).Expand().Border(wxALL, 0));
 
-    auto* pickerLabel = new wxStaticText(this, wxID_STATIC, _("Starting point:"),
-                                         wxDefaultPosition, wxDefaultSize, 0);
-    pickerRow->Add(pickerLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxTOP | wxBOTTOM, 5);
+    auto* pickerLabel = new wxStaticText(this, wxID_STATIC, _("Starting point:"));
+    pickerRow->Add(pickerLabel,
+                   wxSizerFlags().CenterVertical().Border(wxLEFT | wxTOP | wxBOTTOM, kBorder));
 
     // No wxDIRP_CHANGE_DIR: with it the toolkit changes the working directory
     // on every edit of the path field and reports each partial path that does
@@ -68,30 +77,27 @@ void MainWindow::CreateControls() {
                                        this);
     const bool toolTips = ShowToolTips();
     if (toolTips) m_DirPicker->SetToolTip(_("Select starting folder to calculate size"));
-    pickerRow->Add(m_DirPicker, 1, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 5);
+    pickerRow->Add(m_DirPicker, wxSizerFlags(1).CenterVertical().Border(wxTOP | wxBOTTOM, kBorder));
 
     m_HiddenCheckBox =
-        new wxCheckBox(this, ID_CHECKBOX, _("Include hidden files (requires re-processing)"),
-                       wxDefaultPosition, wxDefaultSize, 0);
+        new wxCheckBox(this, ID_CHECKBOX, _("Include hidden files (requires re-processing)"));
     m_HiddenCheckBox->SetValue(false);
     if (toolTips) m_HiddenCheckBox->SetToolTip(_("Should hidden files be included in the list"));
-    pickerColumn->Add(m_HiddenCheckBox, 0, wxEXPAND | wxALL, 5);
+    pickerColumn->Add(m_HiddenCheckBox, wxSizerFlags().Expand().Border(wxALL, kBorder));
 
     // Cell (0, 1): Start and Quit, stacked.
     auto* buttonColumn = new wxBoxSizer(wxVERTICAL);
-    grid->Add(buttonColumn, 0, wxEXPAND | wxALL, 5);
+    grid->Add(buttonColumn, wxSizerFlags().Expand().Border(wxALL, kBorder));
 
-    auto* startButton =
-        new wxButton(this, ID_BUTTON, _("Start"), wxDefaultPosition, wxDefaultSize, 0);
+    auto* startButton = new wxButton(this, ID_BUTTON, _("Start"));
     startButton->SetDefault();
     if (toolTips) startButton->SetToolTip(_("Display inventory for selected folder"));
-    startButton->SetForegroundColour(wxColour(128, 0, 0));
-    buttonColumn->Add(startButton, 1, wxEXPAND | wxALL, 5);
+    startButton->SetForegroundColour(ToColour(appearance::kAccent));
+    buttonColumn->Add(startButton, wxSizerFlags(1).Expand().Border(wxALL, kBorder));
 
-    auto* quitButton =
-        new wxButton(this, ID_BUTTON_QUIT, _("Quit"), wxDefaultPosition, wxDefaultSize, 0);
+    auto* quitButton = new wxButton(this, ID_BUTTON_QUIT, _("Quit"));
     if (toolTips) quitButton->SetToolTip(_("Quit this application"));
-    buttonColumn->Add(quitButton, 1, wxEXPAND | wxALL, 5);
+    buttonColumn->Add(quitButton, wxSizerFlags(1).Expand().Border(wxALL, kBorder));
 
     // Cell (1, 0): the list, which takes all spare room.
     m_ListCtrl = new wxListCtrl(this, ID_LISTCTRL, wxDefaultPosition, wxSize(480, 340),
@@ -99,89 +105,86 @@ void MainWindow::CreateControls() {
     // A size event stays with its window, so the list's own resizing is
     // bound here rather than in the window's event table.
     m_ListCtrl->Bind(wxEVT_SIZE, &MainWindow::OnListctrlSize, this);
-    grid->Add(m_ListCtrl, 1, wxEXPAND | wxTOP | wxLEFT, 5);
+    grid->Add(m_ListCtrl, wxSizerFlags(1).Expand().Border(wxTOP | wxLEFT, kBorder));
 
-    // Cell (1, 1): the legend panel.
-    m_LegendPanel = new wxPanel(this, ID_PANEL, wxDefaultPosition, wxDefaultSize,
-                                wxNO_BORDER | wxTAB_TRAVERSAL);
-    grid->Add(m_LegendPanel, 0, wxEXPAND | wxALIGN_CENTER_HORIZONTAL | wxTOP | wxRIGHT, 5);
+    // Cell (1, 1): the legend panel (borderless, tab traversal: a panel's
+    // default style).
+    m_LegendPanel = new wxPanel(this, ID_PANEL);
+    grid->Add(m_LegendPanel,
+              wxSizerFlags().Expand().CenterHorizontal().Border(wxTOP | wxRIGHT, kBorder));
     auto* legendColumn = new wxBoxSizer(wxVERTICAL);
     m_LegendPanel->SetSizer(legendColumn, true);
+
+    // What spans the legend column, and what keeps to its text's width.
+    const wxSizerFlags spanning = wxSizerFlags().Expand().Border(wxALL, kBorder);
+    const wxSizerFlags bordered = wxSizerFlags().Border(wxALL, kBorder);
 
     auto* note = new wxStaticText(
         m_LegendPanel, wxID_STATIC,
         _("Please note that it may take some time to get results, depending on a number of "
-          "files."),
-        wxDefaultPosition, wxDefaultSize, 0);
-    note->Wrap(120);
-    legendColumn->Add(note, 0, wxEXPAND | wxALL, 5);
+          "files."));
+    note->Wrap(kLegendWrapWidth);
+    legendColumn->Add(note, spanning);
 
-    auto* legendRuleTop = new wxStaticLine(m_LegendPanel, wxID_STATIC, wxDefaultPosition,
-                                           wxDefaultSize, wxLI_HORIZONTAL);
-    legendColumn->Add(legendRuleTop, 0, wxEXPAND | wxALL, 5);
+    legendColumn->Add(new wxStaticLine(m_LegendPanel, wxID_STATIC), spanning);
 
-    auto* legendTitle = new wxStaticText(m_LegendPanel, wxID_STATIC, _("Legend:"),
-                                         wxDefaultPosition, wxDefaultSize, 0);
+    auto* legendTitle = new wxStaticText(m_LegendPanel, wxID_STATIC, _("Legend:"));
     legendTitle->SetFont(ShownFont(13, wxFONTWEIGHT_BOLD));
-    legendColumn->Add(legendTitle, 0, wxALL, 5);
+    legendColumn->Add(legendTitle, bordered);
 
     // The same table that colours the rows names the legend's classes.
     for (const sizes::LegendEntry& entry : sizes::Legend()) {
         auto* text = new wxStaticText(m_LegendPanel, wxID_STATIC,
-                                      wxGetTranslation(wxString::FromUTF8(entry.text)),
-                                      wxDefaultPosition, wxDefaultSize, 0);
+                                      wxGetTranslation(wxString::FromUTF8(entry.text)));
         text->SetForegroundColour(ToColour(entry.colour));
-        legendColumn->Add(text, 0, wxALL, 5);
+        legendColumn->Add(text, bordered);
     }
 
-    auto* legendRuleBottom = new wxStaticLine(m_LegendPanel, wxID_STATIC, wxDefaultPosition,
-                                              wxDefaultSize, wxLI_HORIZONTAL);
-    legendColumn->Add(legendRuleBottom, 0, wxEXPAND | wxALL, 5);
+    legendColumn->Add(new wxStaticLine(m_LegendPanel, wxID_STATIC), spanning);
 
     auto* hint = new wxStaticText(
         m_LegendPanel, wxID_STATIC,
-        _("Double-click on a folder to drill down, use \"..\" to go back to the parent folder"),
-        wxDefaultPosition, wxDefaultSize, 0);
-    hint->Wrap(120);
-    legendColumn->Add(hint, 0, wxEXPAND | wxALL, 5);
+        _("Double-click on a folder to drill down, use \"..\" to go back to the parent folder"));
+    hint->Wrap(kLegendWrapWidth);
+    legendColumn->Add(hint, spanning);
 
     // The summary line, empty until the first listing. It keeps the whole
     // width of its row (no resizing to each new text): a scan rewrites it
     // while no events are handled, when a resized label would stay clipped
     // to its old width until the scan ends.
     auto* summaryRow = new wxBoxSizer(wxHORIZONTAL);
-    topSizer->Add(summaryRow, 0, wxEXPAND | wxALL, 5);
+    topSizer->Add(summaryRow, wxSizerFlags().Expand().Border(wxALL, kBorder));
     m_StatusText = new wxStaticText(this, wxID_STATIC, wxEmptyString, wxDefaultPosition,
                                     wxDefaultSize, wxST_NO_AUTORESIZE);
-    summaryRow->Add(m_StatusText, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    summaryRow->Add(m_StatusText, wxSizerFlags(1).CenterVertical().Border(wxALL, kBorder));
 
-    auto* rule = new wxStaticLine(this, wxID_STATIC, wxDefaultPosition, wxDefaultSize,
-                                  wxLI_HORIZONTAL);
-    topSizer->Add(rule, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+    topSizer->Add(new wxStaticLine(this, wxID_STATIC),
+                  wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT, kBorder));
 
     // Bottom row: the maker at the left, the version at the right.
     auto* bottomRow = new wxBoxSizer(wxHORIZONTAL);
-    topSizer->Add(bottomRow, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+    topSizer->Add(bottomRow, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT, kBorder));
 
     auto* maker = new wxHyperlinkCtrl(this, ID_HYPERLINKCTRL, _("QUORIX"), kMakerUrl,
                                       wxDefaultPosition, wxDefaultSize,
                                       wxHL_ALIGN_RIGHT | wxNO_BORDER);
     if (toolTips) maker->SetToolTip(_("Visit developers website"));
     maker->SetFont(ShownFont(11, wxFONTWEIGHT_NORMAL));
-    bottomRow->Add(maker, 0, wxEXPAND | wxALL, 5);
+    bottomRow->Add(maker, wxSizerFlags().Expand().Border(wxALL, kBorder));
 
-    bottomRow->Add(50, 5, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    // A 50 x 5 spacer that takes the spare width, pushing the version right.
+    bottomRow->Add(50, 5, wxSizerFlags(1).CenterVertical().Border(wxALL, kBorder));
 
     auto* versionRow = new wxBoxSizer(wxHORIZONTAL);
-    bottomRow->Add(versionRow, 0, wxALIGN_CENTER_VERTICAL | wxALL, 0);
-    auto* versionLabel = new wxStaticText(this, wxID_STATIC, _("Marrowby ver."),
-                                          wxDefaultPosition, wxDefaultSize, 0);
+    bottomRow->Add(versionRow, wxSizerFlags().CenterVertical().Border(wxALL, 0));
+    auto* versionLabel = new wxStaticText(this, wxID_STATIC, _("Marrowby ver."));
     versionLabel->SetFont(ShownFont(11, wxFONTWEIGHT_NORMAL));
-    versionRow->Add(versionLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT | wxBOTTOM, 5);
-    auto* versionNumber = new wxStaticText(this, wxID_STATIC, _("1.0.080812"),
-                                           wxDefaultPosition, wxDefaultSize, 0);
+    versionRow->Add(versionLabel,
+                    wxSizerFlags().CenterVertical().Border(wxLEFT | wxRIGHT | wxBOTTOM, kBorder));
+    auto* versionNumber =
+        new wxStaticText(this, wxID_STATIC, wxString::FromAscii(version::kVersion));
     versionNumber->SetFont(ShownFont(11, wxFONTWEIGHT_NORMAL));
-    versionRow->Add(versionNumber, 0, wxALIGN_CENTER_VERTICAL | wxBOTTOM, 5);
+    versionRow->Add(versionNumber, wxSizerFlags().CenterVertical().Border(wxBOTTOM, kBorder));
 
     // The user's home directory itself (not a configured documents folder).
     m_DirPicker->SetPath(wxFileName::GetHomeDir());

@@ -6,6 +6,7 @@
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
 
+#include "appearance.h"
 #include "mainwindow.h"
 #include "sizes.h"
 
@@ -34,7 +35,7 @@ void MainWindow::DisplayParentRow(long parentIndex) {
     m_ListCtrl->InsertItem(0, _(".."), kFolderImage);
     m_ListCtrl->SetItemData(0, parentIndex);
     m_ListCtrl->SetItem(0, 1, _("go back"), -1);
-    m_ListCtrl->SetItemTextColour(0, wxColour(128, 0, 0));
+    m_ListCtrl->SetItemTextColour(0, appearance::ToColour(appearance::kAccent));
 }
 
 void MainWindow::DisplayItem(unsigned int row, Item* item, long index) {
