@@ -6,6 +6,7 @@
 #   ./dev.sh bench   build and run the benchmarks (needs a display; uses Xvfb)
 #   ./dev.sh deb     build the Debian package into build/
 #   ./dev.sh screenshot   render docs/screenshot.png from the real window
+#   ./dev.sh format  rewrite every C++ source in the style of .clang-format
 #
 # Packages are installed with apt-get (through sudo when not root), and only
 # when one is missing.
@@ -22,7 +23,7 @@ BUILD_PACKAGES=(build-essential cmake pkg-config libwxgtk3.2-dev libgtest-dev)
 # Xlib and XTEST for real input, and the desktop-file, manual-page and
 # packaging checks.
 TEST_PACKAGES=(xvfb xauth libx11-dev libxtst-dev desktop-file-utils appstream dpkg-dev file
-               lintian man-db groff-base python3-debian)
+               lintian man-db groff-base python3-debian clang-format)
 # The screenshot script finds the window and grabs it.
 SCREENSHOT_PACKAGES=(xdotool x11-utils imagemagick)
 
@@ -57,6 +58,18 @@ on_xvfb() {
     xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp' "$@"
 }
 
+# Every C++ source of the project, as git knows them.
+sources() { git ls-files -z '*.cpp' '*.h'; }
+
+# Fails, naming the files, when a source is not in the style of .clang-format.
+check_format() {
+    log "checking the code style (.clang-format)"
+    if ! sources | xargs -0 clang-format --dry-run --Werror; then
+        echo "some sources are not formatted; run ./dev.sh format" >&2
+        return 1
+    fi
+}
+
 run_tests() {  # build dir, extra ctest options...
     local dir=$1
     shift
@@ -73,6 +86,7 @@ run)
     ;;
 test)
     install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    check_format
     configure_and_build "$BUILD"
     configure_and_build "$BUILD_SAN" -DMARROWBY_SANITIZE=ON -DMARROWBY_BUILD_BENCH=OFF
     export LC_ALL=C.UTF-8
@@ -101,8 +115,12 @@ screenshot)
     configure_and_build "$BUILD"
     bash tools/screenshot.sh "$BUILD"
     ;;
+format)
+    install_missing clang-format
+    sources | xargs -0 clang-format -i
+    ;;
 *)
-    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

@@ -298,10 +298,11 @@ int main(int argc, char** argv) {
                         PerRow(at(f.own), f.rows) / PerRow(at(first.own), first.rows));
         }
     }
-    std::printf("\noverhead diff = (DisplayList - toolkit calls) / toolkit calls\n"
-                "overhead own  = own work / toolkit calls\n"
-                "A ratio near 1.00 (or below) in the second table of each pair means the cost\n"
-                "grows linearly with the number of rows.\n");
+    std::printf(
+        "\noverhead diff = (DisplayList - toolkit calls) / toolkit calls\n"
+        "overhead own  = own work / toolkit calls\n"
+        "A ratio near 1.00 (or below) in the second table of each pair means the cost\n"
+        "grows linearly with the number of rows.\n");
 
     window->Destroy();
     Pump(20);

@@ -7,11 +7,10 @@
 //
 // Without folders: /tmp/marrowby-bench-tree and /usr. Each figure is the best
 // of N timed runs (default 5; 3 for wxDir; 10 of each for the observer
-// comparison) after one untimed run that warms the cache. wxDir runs in a child process that is stopped after the timeout
-// (default 120 s), since it follows links to folders and a link cycle keeps
-// it going for a long time. Peak memory of the walk is measured by counting
-// the bytes this program has allocated (operator new), and by the growth of
-// the resident set.
+// comparison) after one untimed run that warms the cache. wxDir runs in a child process that is
+// stopped after the timeout (default 120 s), since it follows links to folders and a link cycle
+// keeps it going for a long time. Peak memory of the walk is measured by counting the bytes this
+// program has allocated (operator new), and by the growth of the resident set.
 
 #include "disk.h"
 #include "filenames.h"
@@ -56,8 +55,7 @@ long long g_peak = 0;
 
 void* Allocate(std::size_t size) {
     void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr)
-        throw std::bad_alloc();
+    if (p == nullptr) throw std::bad_alloc();
     if (g_counting) {
         g_growth += static_cast<long long>(malloc_usable_size(p));
         g_peak = std::max(g_peak, g_growth);
@@ -66,8 +64,7 @@ void* Allocate(std::size_t size) {
 }
 
 void Release(void* p) {
-    if (p != nullptr && g_counting)
-        g_growth -= static_cast<long long>(malloc_usable_size(p));
+    if (p != nullptr && g_counting) g_growth -= static_cast<long long>(malloc_usable_size(p));
     std::free(p);
 }
 }  // namespace
@@ -140,8 +137,7 @@ Counts CountTree(const std::string& path) {
 // `du -sb --apparent-size PATH`: its total, from its output.
 std::optional<std::uint64_t> RunDu(const std::string& path) {
     int out[2];
-    if (pipe(out) != 0)
-        return std::nullopt;
+    if (pipe(out) != 0) return std::nullopt;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
@@ -149,7 +145,8 @@ std::optional<std::uint64_t> RunDu(const std::string& path) {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const char* argv[] = {"du", "-sb", "--apparent-size", path.c_str(), nullptr};
     pid_t pid;
-    const int failed = posix_spawnp(&pid, "du", &actions, nullptr, const_cast<char**>(argv), environ);
+    const int failed =
+        posix_spawnp(&pid, "du", &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::string text;
@@ -157,12 +154,10 @@ std::optional<std::uint64_t> RunDu(const std::string& path) {
     for (ssize_t n; !failed && (n = read(out[0], buffer, sizeof buffer)) > 0;)
         text.append(buffer, static_cast<std::size_t>(n));
     close(out[0]);
-    if (failed)
-        return std::nullopt;
+    if (failed) return std::nullopt;
     int status = 0;
     waitpid(pid, &status, 0);
-    if (text.empty())
-        return std::nullopt;
+    if (text.empty()) return std::nullopt;
     return std::strtoull(text.c_str(), nullptr, 10);
 }
 
@@ -177,8 +172,7 @@ struct WxResult {
 WxResult RunWxDir(const std::string& path, int repeat, int timeout) {
     WxResult result;
     int out[2];
-    if (pipe(out) != 0)
-        return result;
+    if (pipe(out) != 0) return result;
     const pid_t pid = fork();
     if (pid == 0) {
         close(out[0]);
@@ -186,13 +180,11 @@ WxResult RunWxDir(const std::string& path, int repeat, int timeout) {
         filenames::UseRoundTripFileNames();
         const wxString dir = filenames::FromBytes(path);
         wxULongLong total = 0;
-        const Timing best =
-            BestOf(repeat, RUSAGE_SELF, [&] { total = wxDir::GetTotalSize(dir); });
+        const Timing best = BestOf(repeat, RUSAGE_SELF, [&] { total = wxDir::GetTotalSize(dir); });
         char line[128];
         const int n = std::snprintf(line, sizeof line, "%.6f %.6f %" PRIu64 "\n", best.wall,
                                     best.cpu, static_cast<std::uint64_t>(total.GetValue()));
-        if (write(out[1], line, static_cast<std::size_t>(n)) != n)
-            _exit(1);
+        if (write(out[1], line, static_cast<std::size_t>(n)) != n) _exit(1);
         _exit(0);
     }
     close(out[1]);
@@ -267,8 +259,7 @@ void Bench(const std::string& path, int repeat, int observerRepeat, int wxTimeou
     std::printf("== %s\n", path.c_str());
     const Counts counts = CountTree(path);  // also warms the cache
     const std::uint64_t entries = counts.files + counts.links + counts.other;
-    std::printf("   %" PRIu64 " folders, %" PRIu64 " files, %" PRIu64 " links, %" PRIu64
-                " other\n",
+    std::printf("   %" PRIu64 " folders, %" PRIu64 " files, %" PRIu64 " links, %" PRIu64 " other\n",
                 counts.folders, counts.files, counts.links, counts.other);
 
     // Memory first, on a fresh peak.
@@ -305,13 +296,14 @@ void Bench(const std::string& path, int repeat, int observerRepeat, int wxTimeou
     CountingObserver counting;
     disk::FolderTotal(path, &counting);
     const ObserverTimings observer = TimeObserver(path, observerRepeat);
-    std::printf("   observer     none %7.3f s elapsed %7.3f s processor | idle %7.3f s elapsed "
-                "%7.3f s processor | cost %+.2f %% elapsed, %+.2f %% processor "
-                "(%" PRIu64 " reports a walk, best of %d each)\n",
-                observer.without.wall, observer.without.cpu, observer.with.wall, observer.with.cpu,
-                100.0 * (observer.with.wall / observer.without.wall - 1.0),
-                100.0 * (observer.with.cpu / observer.without.cpu - 1.0), counting.m_Reports,
-                observerRepeat);
+    std::printf(
+        "   observer     none %7.3f s elapsed %7.3f s processor | idle %7.3f s elapsed "
+        "%7.3f s processor | cost %+.2f %% elapsed, %+.2f %% processor "
+        "(%" PRIu64 " reports a walk, best of %d each)\n",
+        observer.without.wall, observer.without.cpu, observer.with.wall, observer.with.cpu,
+        100.0 * (observer.with.wall / observer.without.wall - 1.0),
+        100.0 * (observer.with.cpu / observer.without.cpu - 1.0), counting.m_Reports,
+        observerRepeat);
 }
 
 }  // namespace
@@ -338,8 +330,7 @@ int main(int argc, char** argv) {
         } else
             folders.push_back(arg);
     }
-    if (folders.empty())
-        folders = {"/tmp/marrowby-bench-tree", "/usr"};
+    if (folders.empty()) folders = {"/tmp/marrowby-bench-tree", "/usr"};
     for (const std::string& folder : folders) {
         if (!disk::FolderTotal(folder)) {
             std::fprintf(stderr, "%s: not a folder (make the tree with bench/make_tree.py)\n",
@@ -347,7 +338,6 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    for (const std::string& folder : folders)
-        Bench(folder, repeat, observerRepeat, wxTimeout);
+    for (const std::string& folder : folders) Bench(folder, repeat, observerRepeat, wxTimeout);
     return 0;
 }

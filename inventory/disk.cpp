@@ -57,8 +57,7 @@ public:
     long Read(int fd) {
         for (;;) {
             long n = syscall(SYS_getdents64, fd, data(), kBatchBytes);
-            if (n >= 0 || errno != EINTR)
-                return n;
+            if (n >= 0 || errno != EINTR) return n;
         }
     }
 
@@ -74,12 +73,10 @@ void ForEachEntry(char* batch, long bytes, Visit&& visit) {
         char* record = batch + at;
         unsigned short reclen;
         std::memcpy(&reclen, record + kReclenOffset, sizeof reclen);
-        if (reclen == 0)
-            break;  // never filled in by the kernel; guards against a loop
+        if (reclen == 0) break;  // never filled in by the kernel; guards against a loop
         at += reclen;
         const char* name = record + kNameOffset;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-            continue;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
         visit(name, static_cast<unsigned char>(record[kTypeOffset]));
     }
 }
@@ -124,13 +121,11 @@ constexpr unsigned long kKernelFileSystems[] = {
 // interface file system. False when its file system cannot be told.
 bool HandleOnKernelFileSystem(int fd) {
     struct statfs fs;
-    if (fstatfs(fd, &fs) != 0)
-        return false;
+    if (fstatfs(fd, &fs) != 0) return false;
     // f_type is a signed word; the types are 32-bit patterns.
     const unsigned long type = static_cast<unsigned long>(fs.f_type) & 0xffffffffUL;
     for (const unsigned long kernel : kKernelFileSystems) {
-        if (type == kernel)
-            return true;
+        if (type == kernel) return true;
     }
     return false;
 }
@@ -142,8 +137,7 @@ public:
     // What is known of `dev`; nothing when it was not met before.
     std::optional<bool> Known(dev_t dev) const {
         for (const auto& seen : m_Seen) {
-            if (seen.first == dev)
-                return seen.second;
+            if (seen.first == dev) return seen.second;
         }
         return std::nullopt;
     }
@@ -151,8 +145,7 @@ public:
     // Whether `dev` holds a kernel interface file system, learnt from `fd`
     // (a handle on something on `dev`) the first time `dev` is met.
     bool IsKernel(dev_t dev, int fd) {
-        if (const std::optional<bool> known = Known(dev))
-            return *known;
+        if (const std::optional<bool> known = Known(dev)) return *known;
         const bool kernel = HandleOnKernelFileSystem(fd);
         m_Seen.emplace_back(dev, kernel);
         return kernel;
@@ -171,13 +164,10 @@ private:
 // so that it adds nothing.
 bool EntryOnKernelFileSystem(Devices& devices, int folderFd, dev_t folderDev, const char* name,
                              const struct stat& st, bool follow) {
-    if (st.st_dev == folderDev)
-        return false;
-    if (const std::optional<bool> known = devices.Known(st.st_dev))
-        return *known;
+    if (st.st_dev == folderDev) return false;
+    if (const std::optional<bool> known = devices.Known(st.st_dev)) return *known;
     const UniqueFd fd(openat(folderFd, name, O_PATH | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW)));
-    if (!fd)
-        return true;
+    if (!fd) return true;
     struct stat now;
     return fstat(fd.Get(), &now) != 0 || now.st_dev != st.st_dev ||
            devices.IsKernel(st.st_dev, fd.Get());
@@ -188,10 +178,8 @@ bool EntryOnKernelFileSystem(Devices& devices, int folderFd, dev_t folderDev, co
 // a kernel interface file system; nothing when it names anything else.
 std::optional<std::uint64_t> FollowedSize(Devices& devices, int fd, dev_t dev, const char* name) {
     struct stat st;
-    if (fstatat(fd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    if (EntryOnKernelFileSystem(devices, fd, dev, name, st, true))
-        return 0;
+    if (fstatat(fd, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (EntryOnKernelFileSystem(devices, fd, dev, name, st, true)) return 0;
     return static_cast<std::uint64_t>(st.st_size);
 }
 
@@ -201,12 +189,9 @@ std::optional<std::uint64_t> FollowedSize(Devices& devices, int fd, dev_t dev, c
 // caller's business.
 std::optional<std::uint64_t> SizeAsItIs(Devices& devices, int fd, dev_t dev, const char* name,
                                         const struct stat& st) {
-    if (S_ISLNK(st.st_mode))
-        return FollowedSize(devices, fd, dev, name);
-    if (!S_ISREG(st.st_mode))
-        return std::nullopt;
-    if (EntryOnKernelFileSystem(devices, fd, dev, name, st, false))
-        return 0;
+    if (S_ISLNK(st.st_mode)) return FollowedSize(devices, fd, dev, name);
+    if (!S_ISREG(st.st_mode)) return std::nullopt;
+    if (EntryOnKernelFileSystem(devices, fd, dev, name, st, false)) return 0;
     return static_cast<std::uint64_t>(st.st_size);
 }
 
@@ -219,8 +204,9 @@ constexpr int kParentFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 // The walk beneath one folder. Each folder is read completely, its files
 // sized on its handle, and the names of its sub-folders kept until they are
-// visited; a sub-folder on a kernel interface file system is not visited. The stack of levels runs from the starting folder down to the
-// current one; each level holds the names still to visit in its folder.
+// visited; a sub-folder on a kernel interface file system is not visited. The stack of levels runs
+// from the starting folder down to the current one; each level holds the names still to visit in
+// its folder.
 //
 // Handles: the starting folder's stays open throughout; a level is closed as
 // soon as it has nothing left to visit and is not the current one; when more
@@ -243,10 +229,8 @@ public:
         start.dev = root.st_dev;
         m_FolderDev = root.st_dev;
         ReadFolder(start.fd.Get(), start.pending);
-        while (Step()) {
-        }
-        if (m_Observer)
-            m_Observer->Progress(m_Files, m_Total);
+        while (Step()) {}
+        if (m_Observer) m_Observer->Progress(m_Files, m_Total);
         return m_Total;
     }
 
@@ -275,26 +259,22 @@ private:
     // One move: into the next sub-folder of the current level, or out of the
     // level once it has none left. False when the walk is over.
     bool Step() {
-        if (m_Levels.size() <= m_Depth + 1)
-            m_Levels.emplace_back();
+        if (m_Levels.size() <= m_Depth + 1) m_Levels.emplace_back();
         Level& top = m_Levels[m_Depth];
-        if (!top.HasPending())
-            return Leave();
+        if (!top.HasPending()) return Leave();
 
         const char* name = top.pending.data() + top.next;
         const std::size_t length = std::strlen(name);
         top.next += length + 1;
 
-        if (m_OpenCount >= kMaxOpenFolders)
-            CloseShallowest();
+        if (m_OpenCount >= kMaxOpenFolders) CloseShallowest();
         m_Starved = false;
         UniqueFd fd = OpenAt(top.fd.Get(), name, kSubFolderFlags);
         while (!fd && m_Starved && CloseShallowest()) {
             m_Starved = false;
             fd = OpenAt(top.fd.Get(), name, kSubFolderFlags);
         }
-        if (!fd)
-            return true;  // gone, no longer a folder, or not ours to read: skipped
+        if (!fd) return true;  // gone, no longer a folder, or not ours to read: skipped
 
         Level& child = m_Levels[m_Depth + 1];
         child.fd = std::move(fd);
@@ -320,8 +300,7 @@ private:
     // Leaves the current level, whose names are all visited, for the deepest
     // level that still has names to visit. False when there is none.
     bool Leave() {
-        if (m_Depth == 0)
-            return false;
+        if (m_Depth == 0) return false;
         const std::size_t from = m_Depth;
         // Kept open until the level to go on with is found: the way back up
         // may start from it. Closed on return.
@@ -332,8 +311,7 @@ private:
         while (m_Depth > 0) {
             --m_Depth;
             Level& level = m_Levels[m_Depth];
-            if (!level.HasPending())
-                continue;  // closed already (the starting folder stays open)
+            if (!level.HasPending()) continue;  // closed already (the starting folder stays open)
             if (level.fd || Reopen(m_Depth, fromFd.Get(), from - m_Depth)) {
                 found = true;
                 break;
@@ -349,10 +327,8 @@ private:
     // shallower handles when the process has none to spare.
     bool Reopen(std::size_t depth, int fromFd, std::size_t hops) {
         Level& level = m_Levels[depth];
-        if (!level.identified)
-            return false;
-        if (m_OpenCount >= kMaxOpenFolders)
-            CloseShallowest();
+        if (!level.identified) return false;
+        if (m_OpenCount >= kMaxOpenFolders) CloseShallowest();
         for (;;) {
             m_Starved = false;
             UniqueFd fd = ReachAgain(level, depth, fromFd, hops);
@@ -361,8 +337,7 @@ private:
                 AddOpen(depth);
                 return true;
             }
-            if (!m_Starved || !CloseShallowest())
-                return false;
+            if (!m_Starved || !CloseShallowest()) return false;
         }
     }
 
@@ -372,14 +347,11 @@ private:
     // Not open when neither way reaches it.
     UniqueFd ReachAgain(const Level& level, std::size_t depth, int fromFd, std::size_t hops) {
         UniqueFd fd;
-        if (fromFd >= 0)
-            fd = Climb(fromFd, hops);
-        if (fd && !IsSame(fd.Get(), level))
-            fd.Reset();
+        if (fromFd >= 0) fd = Climb(fromFd, hops);
+        if (fd && !IsSame(fd.Get(), level)) fd.Reset();
         if (!fd) {
             fd = Descend(depth);
-            if (fd && !IsSame(fd.Get(), level))
-                fd.Reset();
+            if (fd && !IsSame(fd.Get(), level)) fd.Reset();
         }
         return fd;
     }
@@ -387,8 +359,7 @@ private:
     // openat, noting when it fails for want of handles.
     UniqueFd OpenAt(int at, const char* path, int flags) {
         UniqueFd fd(openat(at, path, flags));
-        if (!fd && (errno == EMFILE || errno == ENFILE))
-            m_Starved = true;
+        if (!fd && (errno == EMFILE || errno == ENFILE)) m_Starved = true;
         return fd;
     }
 
@@ -399,8 +370,7 @@ private:
         static constexpr std::size_t kClimbChunk = 1000;  // 3,000 bytes, below PATH_MAX
         static const std::string ups = [] {
             std::string s;
-            for (std::size_t i = 0; i < kClimbChunk; ++i)
-                s += "../";
+            for (std::size_t i = 0; i < kClimbChunk; ++i) s += "../";
             return s;
         }();
         // The folder reached so far above `fd`; each step up closes the one
@@ -410,8 +380,7 @@ private:
             const std::size_t n = hops < kClimbChunk ? hops : kClimbChunk;
             const std::string path = ups.substr(0, 3 * n - 1);
             current = OpenAt(current ? current.Get() : fd, path.c_str(), kParentFlags);
-            if (!current)
-                return current;
+            if (!current) return current;
             hops -= n;
         }
         return current;
@@ -421,10 +390,8 @@ private:
     // the nearest open level above it; not open when that fails.
     UniqueFd Descend(std::size_t depth) {
         std::size_t anchor = depth;
-        while (anchor > 0 && !m_Levels[anchor - 1].fd)
-            --anchor;
-        if (anchor == 0)
-            return UniqueFd();
+        while (anchor > 0 && !m_Levels[anchor - 1].fd) --anchor;
+        if (anchor == 0) return UniqueFd();
         const int anchorFd = m_Levels[anchor - 1].fd.Get();
         // The folder reached so far below the anchor; each step down closes
         // the one above.
@@ -432,8 +399,7 @@ private:
         for (std::size_t d = anchor; d <= depth; ++d) {
             current = OpenAt(current ? current.Get() : anchorFd, m_Levels[d].name.c_str(),
                              kSubFolderFlags);
-            if (!current)
-                return current;
+            if (!current) return current;
         }
         return current;
     }
@@ -446,8 +412,7 @@ private:
     // Closes the handle of the shallowest open level between the starting
     // folder and the current one, noting its identity. False when none is.
     bool CloseShallowest() {
-        if (m_Open.empty() || m_Open.front() >= m_Depth)
-            return false;
+        if (m_Open.empty() || m_Open.front() >= m_Depth) return false;
         const std::size_t depth = m_Open.front();
         Level& level = m_Levels[depth];
         struct stat st;
@@ -514,26 +479,24 @@ private:
     void ReadFolder(int fd, std::string& pending) {
         for (;;) {
             const long bytes = m_Batch.Read(fd);
-            if (bytes <= 0)
-                return;
+            if (bytes <= 0) return;
             ForEachEntry(m_Batch.data(), bytes, [&](const char* name, unsigned char type) {
                 switch (type) {
-                case DT_DIR:
-                    pending.append(name, std::strlen(name) + 1);
-                    break;
-                case DT_LNK:
-                    CountTarget(fd, name);
-                    break;
-                case DT_REG:
-                case DT_UNKNOWN:
-                    CountAsItIs(fd, name, pending);
-                    break;
-                default:
-                    // FIFO, socket, device: no size, and never opened.
-                    break;
+                    case DT_DIR:
+                        pending.append(name, std::strlen(name) + 1);
+                        break;
+                    case DT_LNK:
+                        CountTarget(fd, name);
+                        break;
+                    case DT_REG:
+                    case DT_UNKNOWN:
+                        CountAsItIs(fd, name, pending);
+                        break;
+                    default:
+                        // FIFO, socket, device: no size, and never opened.
+                        break;
                 }
-                if (m_Observer)
-                    Met();
+                if (m_Observer) Met();
             });
         }
     }
@@ -543,22 +506,18 @@ private:
     // its target when that is a file, anything else (or nothing) adds nothing.
     void CountAsItIs(int fd, const char* name, std::string& pending) {
         struct stat st;
-        if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            return;
+        if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
         if (S_ISDIR(st.st_mode)) {
             pending.append(name, std::strlen(name) + 1);
             return;
         }
-        if (S_ISREG(st.st_mode) && st.st_dev == m_FolderDev)
-            m_FileOnFolderDevice = true;
-        if (const auto size = SizeAsItIs(m_Devices, fd, m_FolderDev, name, st))
-            Count(*size);
+        if (S_ISREG(st.st_mode) && st.st_dev == m_FolderDev) m_FileOnFolderDevice = true;
+        if (const auto size = SizeAsItIs(m_Devices, fd, m_FolderDev, name, st)) Count(*size);
     }
 
     // A symbolic link: its target's size when the target is a regular file.
     void CountTarget(int fd, const char* name) {
-        if (const auto size = FollowedSize(m_Devices, fd, m_FolderDev, name))
-            Count(*size);
+        if (const auto size = FollowedSize(m_Devices, fd, m_FolderDev, name)) Count(*size);
     }
 
     void Count(std::uint64_t size) {
@@ -603,8 +562,7 @@ private:
 }  // namespace
 
 Folder::Folder(UniqueFd handle) : m_Handle(std::move(handle)) {
-    if (!m_Handle)
-        return;
+    if (!m_Handle) return;
     struct stat st;
     if (fstat(m_Handle.Get(), &st) != 0) {
         m_Handle.Reset();
@@ -621,18 +579,15 @@ Folder Folder::Open(const std::string& path) {
 
 Folder Folder::OpenListed(const std::string& path, const FolderId& id) {
     Folder folder(UniqueFd(open(path.c_str(), kSubFolderFlags)));
-    if (folder.IsOpen() && folder.Id() != id)
-        return Folder();
+    if (folder.IsOpen() && folder.Id() != id) return Folder();
     return folder;
 }
 
 Folder Folder::OpenWithin(const Folder& base, const std::vector<std::string>& names) {
-    if (!base.IsOpen())
-        return Folder();
+    if (!base.IsOpen()) return Folder();
     Folder current(UniqueFd(fcntl(base.Handle(), F_DUPFD_CLOEXEC, 0)));
     for (const std::string& name : names) {
-        if (!current.IsOpen() || name.find('/') != std::string::npos)
-            return Folder();
+        if (!current.IsOpen() || name.find('/') != std::string::npos) return Folder();
         current = Folder(UniqueFd(openat(current.Handle(), name.c_str(), kSubFolderFlags)));
     }
     return current;
@@ -640,23 +595,21 @@ Folder Folder::OpenWithin(const Folder& base, const std::vector<std::string>& na
 
 bool ListFolder(const Folder& folder, std::vector<Entry>& entries) {
     entries.clear();
-    if (!folder.IsOpen())
-        return false;
+    if (!folder.IsOpen()) return false;
     const int fd = folder.Handle();
     lseek(fd, 0, SEEK_SET);
     Batch batch;
     for (;;) {
         const long bytes = batch.Read(fd);
-        if (bytes <= 0)
-            break;  // end of the folder, or a failure: keep what was read
+        if (bytes <= 0) break;  // end of the folder, or a failure: keep what was read
         ForEachEntry(batch.data(), bytes, [&](const char* name, unsigned char type) {
             Entry entry;
             entry.name = name;
             entry.hidden = name[0] == '.';
             if (type == DT_UNKNOWN) {
                 struct stat st;
-                entry.isFolder = fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                                 S_ISDIR(st.st_mode);
+                entry.isFolder =
+                    fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
             } else {
                 entry.isFolder = type == DT_DIR;
             }
@@ -673,19 +626,15 @@ bool ListFolder(const std::string& path, std::vector<Entry>& entries) {
 std::optional<std::uint64_t> FileSize(const std::string& path) {
     // O_PATH opens nothing for reading, so a FIFO or a device cannot block.
     const UniqueFd fd(open(path.c_str(), O_PATH | O_CLOEXEC));
-    if (!fd)
-        return std::nullopt;
+    if (!fd) return std::nullopt;
     struct stat st;
-    if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
+    if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     return HandleOnKernelFileSystem(fd.Get()) ? 0 : static_cast<std::uint64_t>(st.st_size);
 }
 
 std::optional<std::uint64_t> FileSizeAt(const Folder& folder, const std::string& name) {
-    if (!folder.IsOpen())
-        return std::nullopt;
-    if (folder.OnKernelFileSystem())
-        return 0;
+    if (!folder.IsOpen()) return std::nullopt;
+    if (folder.OnKernelFileSystem()) return 0;
     Devices devices;
     return FollowedSize(devices, folder.Handle(), folder.Id().device, name.c_str());
 }
@@ -697,23 +646,19 @@ std::optional<std::uint64_t> FolderTotal(const std::string& path, WalkObserver* 
         // Only when the open fails does it matter why: a folder that cannot be
         // read contributes nothing, anything else has no total.
         struct stat st;
-        if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            return 0;
+        if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
         return std::nullopt;
     }
     struct stat st;
-    if (fstat(fd.Get(), &st) != 0 || HandleOnKernelFileSystem(fd.Get()))
-        return 0;
+    if (fstat(fd.Get(), &st) != 0 || HandleOnKernelFileSystem(fd.Get())) return 0;
     return walker.Run(std::move(fd), st);
 }
 
 std::optional<std::uint64_t> FolderTotalAt(const Folder& folder, const std::string& name,
                                            std::optional<FolderId>* walked,
                                            WalkObserver* observer) {
-    if (walked != nullptr)
-        walked->reset();
-    if (!folder.IsOpen())
-        return std::nullopt;
+    if (walked != nullptr) walked->reset();
+    if (!folder.IsOpen()) return std::nullopt;
     const int at = folder.Handle();
     const dev_t dev = static_cast<dev_t>(folder.Id().device);
     Walker walker(observer);
@@ -722,22 +667,17 @@ std::optional<std::uint64_t> FolderTotalAt(const Folder& folder, const std::stri
     if (!fd) {
         // No longer a folder (a link, a file, gone), or a folder this process
         // may not read: taken as it is now.
-        if (fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            return std::nullopt;
+        if (fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
         if (S_ISDIR(st.st_mode)) {
-            if (walked != nullptr)
-                *walked = FolderId{st.st_dev, st.st_ino};
+            if (walked != nullptr) *walked = FolderId{st.st_dev, st.st_ino};
             return 0;
         }
-        if (folder.OnKernelFileSystem())
-            return 0;
+        if (folder.OnKernelFileSystem()) return 0;
         Devices devices;
         return SizeAsItIs(devices, at, dev, name.c_str(), st);
     }
-    if (fstat(fd.Get(), &st) != 0)
-        return std::nullopt;
-    if (walked != nullptr)
-        *walked = FolderId{st.st_dev, st.st_ino};
+    if (fstat(fd.Get(), &st) != 0) return std::nullopt;
+    if (walked != nullptr) *walked = FolderId{st.st_dev, st.st_ino};
     if (folder.OnKernelFileSystem() || (st.st_dev != dev && HandleOnKernelFileSystem(fd.Get())))
         return 0;
     return walker.Run(std::move(fd), st);

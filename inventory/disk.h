@@ -152,8 +152,7 @@ std::optional<std::uint64_t> FileSizeAt(const Folder& folder, const std::string&
 // With an `observer` (not owned; null for none) the walk reports its
 // progress to it as it goes (see WalkObserver); a file counts once for each
 // time it adds its size. A path that does not open is never reported.
-std::optional<std::uint64_t> FolderTotal(const std::string& path,
-                                         WalkObserver* observer = nullptr);
+std::optional<std::uint64_t> FolderTotal(const std::string& path, WalkObserver* observer = nullptr);
 
 // The total of the entry `name` of the open `folder`, which was listed as a
 // sub-folder, taken as whatever the entry is when its walk starts: a folder

@@ -96,11 +96,11 @@ wxString ProgressLine(const wxString& name, std::uint64_t files, std::uint64_t b
     // encoding).
     char count[32];
     std::snprintf(count, sizeof count, "%'llu", static_cast<unsigned long long>(files));
-    const unsigned pluralOf =
-        files > std::numeric_limits<unsigned>::max() ? std::numeric_limits<unsigned>::max()
-                                                     : static_cast<unsigned>(files);
-    const wxString format = wxPLURAL("Reading %s: %s file, %s so far",
-                                     "Reading %s: %s files, %s so far", pluralOf);
+    const unsigned pluralOf = files > std::numeric_limits<unsigned>::max()
+                                  ? std::numeric_limits<unsigned>::max()
+                                  : static_cast<unsigned>(files);
+    const wxString format =
+        wxPLURAL("Reading %s: %s file, %s so far", "Reading %s: %s files, %s so far", pluralOf);
     return wxString::Format(format, name, wxString(count, wxConvLibc),
                             Show(bytes, Kind::Folder).text);
 }

@@ -5,8 +5,7 @@
 namespace disk {
 
 void UniqueFd::Reset(int fd) noexcept {
-    if (m_Fd >= 0)
-        close(m_Fd);
+    if (m_Fd >= 0) close(m_Fd);
     m_Fd = fd;
 }
 

@@ -60,9 +60,9 @@ void MainWindow::CreateControls() {
     // not exist ("/t", "/tm", ...) in an error box, so a path cannot be typed.
     // (A relative path typed into the field is taken from the directory the
     // program was started in.)
-    m_DirPicker = new wxDirPickerCtrl(this, ID_DIRPICKERCTRL, wxEmptyString, wxEmptyString,
-                                      wxDefaultPosition, wxSize(420, -1),
-                                      wxDIRP_USE_TEXTCTRL | wxDIRP_DIR_MUST_EXIST);
+    m_DirPicker =
+        new wxDirPickerCtrl(this, ID_DIRPICKERCTRL, wxEmptyString, wxEmptyString, wxDefaultPosition,
+                            wxSize(420, -1), wxDIRP_USE_TEXTCTRL | wxDIRP_DIR_MUST_EXIST);
     // The toolkit caps the picker's text field at 512 characters (its
     // wxFileDirPickerCtrlBase::CreateBase calls SetMaxLength(512)), and GTK
     // then refuses every insertion that would pass the cap: a longer path set
@@ -73,8 +73,7 @@ void MainWindow::CreateControls() {
     // into the home folder (folderdialog.cpp says what and why). Of the
     // handlers bound to one window the last bound runs first: this one comes
     // before the picker button's own and does not pass the click on.
-    m_DirPicker->GetPickerCtrl()->Bind(wxEVT_BUTTON, &MainWindow::OnDirpickerctrlBrowseClick,
-                                       this);
+    m_DirPicker->GetPickerCtrl()->Bind(wxEVT_BUTTON, &MainWindow::OnDirpickerctrlBrowseClick, this);
     const bool toolTips = ShowToolTips();
     if (toolTips) m_DirPicker->SetToolTip(_("Select starting folder to calculate size"));
     pickerRow->Add(m_DirPicker, wxSizerFlags(1).CenterVertical().Border(wxTOP | wxBOTTOM, kBorder));
@@ -165,9 +164,9 @@ void MainWindow::CreateControls() {
     auto* bottomRow = new wxBoxSizer(wxHORIZONTAL);
     topSizer->Add(bottomRow, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT, kBorder));
 
-    auto* maker = new wxHyperlinkCtrl(this, ID_HYPERLINKCTRL, _("QUORIX"), kMakerUrl,
-                                      wxDefaultPosition, wxDefaultSize,
-                                      wxHL_ALIGN_RIGHT | wxNO_BORDER);
+    auto* maker =
+        new wxHyperlinkCtrl(this, ID_HYPERLINKCTRL, _("QUORIX"), kMakerUrl, wxDefaultPosition,
+                            wxDefaultSize, wxHL_ALIGN_RIGHT | wxNO_BORDER);
     if (toolTips) maker->SetToolTip(_("Visit developers website"));
     maker->SetFont(ShownFont(11, wxFONTWEIGHT_NORMAL));
     bottomRow->Add(maker, wxSizerFlags().Expand().Border(wxALL, kBorder));

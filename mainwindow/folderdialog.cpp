@@ -47,9 +47,9 @@ FolderDialog::FolderDialog(wxWindow* parent, const wxString& path, bool showHidd
     dir.MakeAbsolute();
 
     auto* column = new wxBoxSizer(wxVERTICAL);
-    m_Tree = new wxGenericDirCtrl(this, wxID_ANY, dir.GetPath(), wxDefaultPosition,
-                                  FromDIP(wxSize(400, 440)),
-                                  wxDIRCTRL_DIR_ONLY | wxDIRCTRL_3D_INTERNAL);
+    m_Tree =
+        new wxGenericDirCtrl(this, wxID_ANY, dir.GetPath(), wxDefaultPosition,
+                             FromDIP(wxSize(400, 440)), wxDIRCTRL_DIR_ONLY | wxDIRCTRL_3D_INTERNAL);
     if (showHidden || PassesThroughHidden(dir)) {
         m_Tree->ShowHidden(true);
         // Showing hidden folders refills the tree at what could be selected

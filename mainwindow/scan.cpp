@@ -42,8 +42,7 @@ void Apply(wxListCtrl* list, pacing::Draw draw) {
 disk::Folder OpenForDrillDown(const ItemStore& items, long folderIndex) {
     const Item* at = items.Find(folderIndex);
     if (at && at->folderId) {
-        disk::Folder listed =
-            disk::Folder::OpenListed(filenames::ToBytes(at->path), *at->folderId);
+        disk::Folder listed = disk::Folder::OpenListed(filenames::ToBytes(at->path), *at->folderId);
         if (listed.IsOpen()) return listed;
     }
     std::vector<std::string> names;

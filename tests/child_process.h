@@ -28,8 +28,7 @@ struct Outcome {
     bool Skipped() const { return exited && status == kSkip; }
     bool Succeeded() const { return exited && status == 0; }
     std::string Describe() const {
-        if (exited)
-            return "exit " + std::to_string(status) + ", output \"" + output + "\"";
+        if (exited) return "exit " + std::to_string(status) + ", output \"" + output + "\"";
         return "killed by signal " + std::to_string(signal) + ", output \"" + output + "\"";
     }
 };
@@ -39,11 +38,9 @@ struct Outcome {
 // cannot run here. An exception in the body ends the child with status 2.
 inline Outcome Run(const std::function<std::string(int& status)>& body) {
     int fds[2];
-    if (pipe(fds) != 0)
-        throw std::runtime_error("pipe failed");
+    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     const pid_t pid = fork();
-    if (pid < 0)
-        throw std::runtime_error("fork failed");
+    if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         close(fds[0]);
         alarm(60);
@@ -57,8 +54,7 @@ inline Outcome Run(const std::function<std::string(int& status)>& body) {
         }
         for (std::size_t done = 0; done < text.size();) {
             const ssize_t n = write(fds[1], text.data() + done, text.size() - done);
-            if (n <= 0)
-                break;
+            if (n <= 0) break;
             done += static_cast<std::size_t>(n);
         }
         _exit(status);
@@ -68,16 +64,13 @@ inline Outcome Run(const std::function<std::string(int& status)>& body) {
     char buffer[4096];
     for (;;) {
         const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
         outcome.output.append(buffer, static_cast<std::size_t>(n));
     }
     close(fds[0]);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (WIFEXITED(status)) {
         outcome.exited = true;
         outcome.status = WEXITSTATUS(status);

@@ -81,20 +81,17 @@ using Listing = std::set<std::tuple<std::string, bool, bool>>;  // name, isFolde
 
 Listing ToSet(const std::vector<disk::Entry>& entries) {
     Listing set;
-    for (const disk::Entry& e : entries)
-        set.emplace(e.name, e.isFolder, e.hidden);
+    for (const disk::Entry& e : entries) set.emplace(e.name, e.isFolder, e.hidden);
     return set;
 }
 
 // Number of open file descriptors of this process.
 int OpenDescriptors() {
     DIR* dir = opendir("/proc/self/fd");
-    if (dir == nullptr)
-        return -1;
+    if (dir == nullptr) return -1;
     int count = 0;
     while (const dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] != '.')
-            ++count;
+        if (entry->d_name[0] != '.') ++count;
     }
     closedir(dir);
     return count - 1;  // the listing's own
@@ -189,7 +186,8 @@ TEST(ListFolder, ReadsALargeFolderAcrossManyBatchesExactlyOnce) {
     // About 700 KB of directory records: many getdents batches.
     Listing expected;
     for (int i = 0; i < 3000; ++i) {
-        const std::string name = (i % 7 == 0 ? "." : "") + std::to_string(i) + std::string(200, 'n');
+        const std::string name =
+            (i % 7 == 0 ? "." : "") + std::to_string(i) + std::string(200, 'n');
         if (i % 5 == 0) {
             ASSERT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
             expected.emplace(name, true, i % 7 == 0);
@@ -408,39 +406,36 @@ TEST(FolderTotal, ReportsProgressEverySoManyEntriesAndAtTheEnd) {
     tree.MakeFile("outside/target", 3);
     const std::string target = tree.Path("outside/target");
     auto files = [](TempTree& t, const std::string& folder, int count, std::uint64_t size) {
-        for (int i = 0; i < count; ++i)
-            t.MakeFile(folder + "/f" + std::to_string(i), size);
+        for (int i = 0; i < count; ++i) t.MakeFile(folder + "/f" + std::to_string(i), size);
     };
     const std::vector<ProgressCase> cases = {
         {"empty", [](TempTree&, const std::string&) {}, {{0, 0}}},
         {"63 files: only the last report",
          [&](TempTree& t, const std::string& b) { files(t, b, 63, 1); },
          {{63, 63}}},
-        {"64 files", [&](TempTree& t, const std::string& b) { files(t, b, 64, 1); },
+        {"64 files",
+         [&](TempTree& t, const std::string& b) { files(t, b, 64, 1); },
          {{64, 64}, {64, 64}}},
-        {"130 files", [&](TempTree& t, const std::string& b) { files(t, b, 130, 2); },
+        {"130 files",
+         [&](TempTree& t, const std::string& b) { files(t, b, 130, 2); },
          {{64, 128}, {128, 256}, {130, 260}}},
         // The 63 folders are met first, in the starting folder; the first
         // file met inside one of them is the 64th entry.
         {"folders count as entries met",
          [&](TempTree& t, const std::string& b) {
-             for (int i = 0; i < 63; ++i)
-                 t.MakeFile(b + "/d" + std::to_string(i) + "/f", 5);
+             for (int i = 0; i < 63; ++i) t.MakeFile(b + "/d" + std::to_string(i) + "/f", 5);
          },
          {{1, 5}, {63, 315}}},
         {"entries without a size count as met",
          [&](TempTree& t, const std::string& b) {
-             for (int i = 0; i < 35; ++i)
-                 t.MakeFifo(b + "/p" + std::to_string(i));
-             for (int i = 0; i < 35; ++i)
-                 t.MakeSymlink(b + "/l" + std::to_string(i), "missing");
+             for (int i = 0; i < 35; ++i) t.MakeFifo(b + "/p" + std::to_string(i));
+             for (int i = 0; i < 35; ++i) t.MakeSymlink(b + "/l" + std::to_string(i), "missing");
              t.MakeFile(b + "/sub/f", 7);
          },
          {{0, 0}, {1, 7}}},
         {"a link to a file counts as a file",
          [&](TempTree& t, const std::string& b) {
-             for (int i = 0; i < 64; ++i)
-                 t.MakeSymlink(b + "/l" + std::to_string(i), target);
+             for (int i = 0; i < 64; ++i) t.MakeSymlink(b + "/l" + std::to_string(i), target);
          },
          {{64, 192}, {64, 192}}},
     };
@@ -569,8 +564,7 @@ TEST(FolderTotal, PathsLongerThanPathMax) {
     const std::string component(200, 'L');
     const std::uint64_t expected = tree.MakeChain("long", {40, component, 7, true});
     std::string deepest = tree.Path("long");
-    for (int i = 0; i < 40; ++i)
-        deepest += "/" + component;
+    for (int i = 0; i < 40; ++i) deepest += "/" + component;
     ASSERT_GT(deepest.size(), static_cast<std::size_t>(PATH_MAX));
     struct stat st;
     ASSERT_NE(stat((deepest + "/f").c_str(), &st), 0) << "the tree is not beyond PATH_MAX";
@@ -593,12 +587,10 @@ TEST(FolderTotal, FiveThousandLevelsUnderLowOpenFilesLimits) {
             rlimit limit;
             getrlimit(RLIMIT_NOFILE, &limit);
             limit.rlim_cur = 256;
-            if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
-                return std::string("setrlimit failed");
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::string("setrlimit failed");
             if (spare >= 0) {
                 std::vector<int> taken;
-                for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;)
-                    taken.push_back(fd);
+                for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;) taken.push_back(fd);
                 if (errno != EMFILE || taken.size() < static_cast<std::size_t>(spare))
                     return std::string("could not take the descriptors");
                 for (int i = 0; i < spare; ++i) {
@@ -627,8 +619,7 @@ TEST(FolderTotal, KeepsFewHandlesOpenOnADeepTree) {
     const ChildOutcome outcome = RunTraced(
         [&](int&) { return Show(disk::FolderTotal(path)); },
         [&](const SyscallStop& call) {
-            if (call.entry)
-                return;
+            if (call.entry) return;
             if ((call.number == SYS_openat || call.number == SYS_open) && call.result >= 0) {
                 open.insert(call.result);
                 most = std::max(most, open.size());
@@ -637,8 +628,7 @@ TEST(FolderTotal, KeepsFewHandlesOpenOnADeepTree) {
             }
         },
         unavailable, problem);
-    if (!unavailable.empty())
-        GTEST_SKIP() << "cannot trace a child here: " << unavailable;
+    if (!unavailable.empty()) GTEST_SKIP() << "cannot trace a child here: " << unavailable;
     ASSERT_EQ(problem, "");
     ASSERT_TRUE(outcome.exited && outcome.status == 0) << outcome.Describe();
     EXPECT_EQ(outcome.output, Show(expected));
@@ -662,7 +652,8 @@ TEST(FolderTotal, UnreadableFoldersContributeNothing) {
     tree.Chmod("walk/locked", 0);
     tree.Chmod("walk/listonly", 0444);
     tree.Chmod("walk/searchonly", 0111);
-    ASSERT_EQ(Show(disk::FolderTotal(tree.Path("walk"))), "13911") << "as root every folder is read";
+    ASSERT_EQ(Show(disk::FolderTotal(tree.Path("walk"))), "13911")
+        << "as root every folder is read";
 
     const ChildOutcome outcome = RunInChild([&](int& status) {
         if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
@@ -678,8 +669,7 @@ TEST(FolderTotal, UnreadableFoldersContributeNothing) {
         }
         auto list = [&](const char* rel) {
             std::vector<disk::Entry> entries;
-            if (!disk::ListFolder(tree.Path(rel), entries))
-                return std::string("fails");
+            if (!disk::ListFolder(tree.Path(rel), entries)) return std::string("fails");
             std::string names;
             for (const auto& [name, isFolder, hidden] : ToSet(entries))
                 names += name + (isFolder ? "/ " : " ");
@@ -698,8 +688,7 @@ TEST(FolderTotal, UnreadableFoldersContributeNothing) {
         report += " | list-listonly: " + list("walk/listonly");
         return report;
     });
-    if (outcome.exited && outcome.status == kChildSkip)
-        GTEST_SKIP() << outcome.output;
+    if (outcome.exited && outcome.status == kChildSkip) GTEST_SKIP() << outcome.output;
     ASSERT_TRUE(outcome.exited && outcome.status == 0) << outcome.Describe();
     // A folder that can be read but not searched still lists its names, with
     // their kinds, though nothing in it can be sized.
@@ -716,7 +705,8 @@ struct RandomTree {
     std::vector<std::string> folders;  // relative paths, the base first
 };
 
-RandomTree BuildRandomTree(TempTree& tree, const std::string& base, std::uint32_t seed, int entries) {
+RandomTree BuildRandomTree(TempTree& tree, const std::string& base, std::uint32_t seed,
+                           int entries) {
     std::mt19937 rng(seed);
     auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
     RandomTree result;
@@ -725,11 +715,11 @@ RandomTree BuildRandomTree(TempTree& tree, const std::string& base, std::uint32_
     tree.MakeFolder(base);
     for (int i = 0; i < entries; ++i) {
         // Mostly a random folder; often the newest one, so chains grow deep.
-        const std::string& parent = below(3) == 0 ? result.folders.back()
-                                                  : result.folders[below(result.folders.size())];
+        const std::string& parent =
+            below(3) == 0 ? result.folders.back() : result.folders[below(result.folders.size())];
         std::string name = below(6) == 0 ? "." : "";
-        static const char* const stems[] = {"a", "b c", "\xff\xfe", "data", "x-y", "\xc3\xa9t\xc3\xa9",
-                                            "n\nl", "..dots"};
+        static const char* const stems[] = {
+            "a", "b c", "\xff\xfe", "data", "x-y", "\xc3\xa9t\xc3\xa9", "n\nl", "..dots"};
         name += stems[below(8)] + std::to_string(i);
         const std::string rel = parent + "/" + name;
         const std::uint32_t kind = below(100);
@@ -753,12 +743,10 @@ RandomTree BuildRandomTree(TempTree& tree, const std::string& base, std::uint32_
             // Absolute, or relative to the link's folder.
             const std::string target = files[below(files.size())];
             std::string relative;
-            for (char ch : parent)
-                relative += ch == '/' ? "../" : "";
+            for (char ch : parent) relative += ch == '/' ? "../" : "";
             relative += "../" + target;
             tree.MakeSymlink(rel, below(2) ? tree.Path(target) : relative);
-            if (below(2))
-                files.push_back(rel);  // so links to links appear too
+            if (below(2)) files.push_back(rel);  // so links to links appear too
         } else if (kind < 84) {
             tree.MakeSymlink(rel, tree.Path(result.folders[below(result.folders.size())]));
         } else if (kind < 88) {
@@ -790,11 +778,9 @@ std::uint64_t FindTotal(const std::string& folder) {
     while (*p != '\0') {
         char* end = nullptr;
         total += std::strtoull(p, &end, 10);
-        if (end == p)
-            throw std::runtime_error("unexpected output from find: " + out);
+        if (end == p) throw std::runtime_error("unexpected output from find: " + out);
         p = end;
-        while (*p == '\n')
-            ++p;
+        while (*p == '\n') ++p;
     }
     return total;
 }
@@ -804,8 +790,8 @@ std::uint64_t FindTotal(const std::string& folder) {
 // beneath that folder (find lists a sub-folder's part of the tree exactly as
 // it would when started there).
 std::vector<std::pair<std::string, std::uint64_t>> FindSizes(const std::string& root) {
-    const std::string out = Capture(
-        "find \"$1\" -xtype f -print0 | xargs -0 -r stat -L --printf '%s %n\\0'", {root});
+    const std::string out =
+        Capture("find \"$1\" -xtype f -print0 | xargs -0 -r stat -L --printf '%s %n\\0'", {root});
     std::vector<std::pair<std::string, std::uint64_t>> sizes;
     std::size_t at = 0;
     while (at < out.size()) {
@@ -851,8 +837,7 @@ TEST(FolderTotal, MatchesFindOnRandomTrees) {
         const auto sizes = FindSizes(root);
         const auto listings = FindListings(root);
         std::uint64_t all = 0;
-        for (const auto& file : sizes)
-            all += file.second;
+        for (const auto& file : sizes) all += file.second;
         ASSERT_EQ(all, FindTotal(root));
         ASSERT_GT(all, 4 * GiB) << "the tree should hold sparse files beyond 4 GiB";
 
@@ -862,8 +847,7 @@ TEST(FolderTotal, MatchesFindOnRandomTrees) {
             SCOPED_TRACE(path);
             std::uint64_t expected = 0;
             for (const auto& [file, size] : sizes) {
-                if (file.compare(0, path.size() + 1, path + "/") == 0)
-                    expected += size;
+                if (file.compare(0, path.size() + 1, path + "/") == 0) expected += size;
             }
             EXPECT_EQ(Show(disk::FolderTotal(path)), Show(expected));
 
@@ -902,8 +886,7 @@ TEST(FolderTotal, MatchesFindOnRandomTrees) {
 // The entry stop of a call whose path argument names `name` (as its last
 // component).
 bool NamesEntry(const SyscallStop& call, const std::string& name) {
-    if (!call.entry || call.path.empty())
-        return false;
+    if (!call.entry || call.path.empty()) return false;
     const std::size_t slash = call.path.rfind('/');
     return (slash == std::string::npos ? call.path : call.path.substr(slash + 1)) == name;
 }
@@ -936,57 +919,66 @@ TEST(FolderTotalRace, EntryChangedBetweenListingAndUse) {
         return std::uint64_t{31};
     };
     const std::vector<RaceCase> cases = {
-        {"folder replaced by a file", "victim",
+        {"folder replaced by a file",
+         "victim",
          [](TempTree& t) {
              t.Remove("walk/victim");
              t.MakeFile("walk/victim", 5);
          },
          {0, 5}},
-        {"folder replaced by a link to a folder", "victim",
+        {"folder replaced by a link to a folder",
+         "victim",
          [](TempTree& t) {
              t.Remove("walk/victim");
              t.MakeSymlink("walk/victim", "../targets/tdir");
          },
          {0}},
-        {"folder replaced by a FIFO", "victim",
+        {"folder replaced by a FIFO",
+         "victim",
          [](TempTree& t) {
              t.Remove("walk/victim");
              t.MakeFifo("walk/victim");
          },
          {0}},
         {"folder removed", "victim", [](TempTree& t) { t.Remove("walk/victim"); }, {0}},
-        {"folder replaced by another folder", "victim",
+        {"folder replaced by another folder",
+         "victim",
          [](TempTree& t) {
              t.Rename("walk/victim", "elsewhere/victim");
              t.MakeFile("walk/victim/new", 333);
          },
          {0, 333}},
         {"file removed", "vfile", [](TempTree& t) { t.Remove("walk/vfile"); }, {0}},
-        {"file replaced by a folder", "vfile",
+        {"file replaced by a folder",
+         "vfile",
          [](TempTree& t) {
              t.Remove("walk/vfile");
              t.MakeFile("walk/vfile/inside", 444);
          },
          {0, 444}},
-        {"file replaced by a link to a file", "vfile",
+        {"file replaced by a link to a file",
+         "vfile",
          [](TempTree& t) {
              t.Remove("walk/vfile");
              t.MakeSymlink("walk/vfile", "../targets/t555");
          },
          {0, 555}},
-        {"file replaced by a FIFO", "vfile",
+        {"file replaced by a FIFO",
+         "vfile",
          [](TempTree& t) {
              t.Remove("walk/vfile");
              t.MakeFifo("walk/vfile");
          },
          {0}},
-        {"link pointed elsewhere", "vlink",
+        {"link pointed elsewhere",
+         "vlink",
          [](TempTree& t) {
              t.Remove("walk/vlink");
              t.MakeSymlink("walk/vlink", "../targets/t666");
          },
          {0, 666}},
-        {"link replaced by a folder", "vlink",
+        {"link replaced by a folder",
+         "vlink",
          [](TempTree& t) {
              t.Remove("walk/vlink");
              t.MakeFile("walk/vlink/inside", 888);
@@ -999,32 +991,28 @@ TEST(FolderTotalRace, EntryChangedBetweenListingAndUse) {
         const std::uint64_t siblings = build(tree);
         // The untouched watched entries keep their own contributions.
         std::uint64_t untouched = 0;
-        if (std::string(c.watched) != "victim")
-            untouched += 3000000;
-        if (std::string(c.watched) != "vfile")
-            untouched += 4000000;
-        if (std::string(c.watched) != "vlink")
-            untouched += 1000;
+        if (std::string(c.watched) != "victim") untouched += 3000000;
+        if (std::string(c.watched) != "vfile") untouched += 4000000;
+        if (std::string(c.watched) != "vlink") untouched += 1000;
 
         const std::string path = tree.Path("walk");
         bool changed = false;
         std::string unavailable, problem;
-        const ChildOutcome outcome = RunTraced(
-            [&](int&) { return Show(disk::FolderTotal(path)); },
-            [&](const SyscallStop& call) {
-                if (!changed && NamesEntry(call, c.watched)) {
-                    changed = true;
-                    c.change(tree);
-                }
-            },
-            unavailable, problem);
-        if (!unavailable.empty())
-            GTEST_SKIP() << "cannot trace a child here: " << unavailable;
+        const ChildOutcome outcome = RunTraced([&](int&) { return Show(disk::FolderTotal(path)); },
+                                               [&](const SyscallStop& call) {
+                                                   if (!changed && NamesEntry(call, c.watched)) {
+                                                       changed = true;
+                                                       c.change(tree);
+                                                   }
+                                               },
+                                               unavailable, problem);
+        if (!unavailable.empty()) GTEST_SKIP() << "cannot trace a child here: " << unavailable;
         ASSERT_EQ(problem, "");
         ASSERT_TRUE(outcome.exited && outcome.status == 0) << outcome.Describe();
         ASSERT_TRUE(changed) << "the walk never used " << c.watched;
         const std::uint64_t total = std::strtoull(outcome.output.c_str(), nullptr, 10);
-        ASSERT_GE(total, siblings + untouched) << "an unchanged entry went missing: " << outcome.output;
+        ASSERT_GE(total, siblings + untouched)
+            << "an unchanged entry went missing: " << outcome.output;
         EXPECT_EQ(c.allowed.count(total - siblings - untouched), 1u)
             << "the changed entry added " << total - siblings - untouched;
     }
@@ -1049,8 +1037,7 @@ struct TwoChains {
     }
     static std::string Deepest(const std::string& rel) {
         std::string path = rel;
-        for (std::size_t i = 0; i < kDepth; ++i)
-            path += "/c";
+        for (std::size_t i = 0; i < kDepth; ++i) path += "/c";
         return path;
     }
 };
@@ -1070,8 +1057,7 @@ TEST(FolderTotalRace, FolderReachedAgainAfterItsPathMoved) {
             }
         },
         unavailable, problem);
-    if (!unavailable.empty())
-        GTEST_SKIP() << "cannot trace a child here: " << unavailable;
+    if (!unavailable.empty()) GTEST_SKIP() << "cannot trace a child here: " << unavailable;
     ASSERT_EQ(problem, "");
     ASSERT_TRUE(outcome.exited && outcome.status == 0) << outcome.Describe();
     ASSERT_FALSE(first.empty()) << "the walk never reached the bottom of a chain";
@@ -1106,8 +1092,7 @@ TEST(FolderTotalRace, FolderSwappedWhileAwayIsNotWalked) {
             }
         },
         unavailable, problem);
-    if (!unavailable.empty())
-        GTEST_SKIP() << "cannot trace a child here: " << unavailable;
+    if (!unavailable.empty()) GTEST_SKIP() << "cannot trace a child here: " << unavailable;
     ASSERT_EQ(problem, "");
     ASSERT_TRUE(outcome.exited && outcome.status == 0) << outcome.Describe();
     ASSERT_FALSE(first.empty()) << "the walk never reached the bottom of a chain";
@@ -1156,24 +1141,21 @@ TEST(FolderTotalRace, FolderRenamedWhileTheWalkIsDeepBeneathIsWalkedToTheEnd) {
     }
     expected += tree.MakeChain(xRel + "/" + chain, {1500, "d", 2, false});
     std::string bottom = xRel + "/" + chain;
-    for (int i = 0; i < 1500; ++i)
-        bottom += "/d";
+    for (int i = 0; i < 1500; ++i) bottom += "/d";
     tree.MakeFolder(bottom + "/bottom");
 
     const std::string path = tree.Path("walk");
     bool renamed = false;
     std::string unavailable, problem;
-    const ChildOutcome outcome = RunTraced(
-        [&](int&) { return Show(disk::FolderTotal(path)); },
-        [&](const SyscallStop& call) {
-            if (!renamed && NamesEntry(call, "bottom")) {
-                renamed = true;
-                tree.Rename("walk/j", "walk/j-renamed");
-            }
-        },
-        unavailable, problem);
-    if (!unavailable.empty())
-        GTEST_SKIP() << "cannot trace a child here: " << unavailable;
+    const ChildOutcome outcome = RunTraced([&](int&) { return Show(disk::FolderTotal(path)); },
+                                           [&](const SyscallStop& call) {
+                                               if (!renamed && NamesEntry(call, "bottom")) {
+                                                   renamed = true;
+                                                   tree.Rename("walk/j", "walk/j-renamed");
+                                               }
+                                           },
+                                           unavailable, problem);
+    if (!unavailable.empty()) GTEST_SKIP() << "cannot trace a child here: " << unavailable;
     ASSERT_EQ(problem, "");
     ASSERT_TRUE(outcome.exited && outcome.status == 0) << outcome.Describe();
     ASSERT_TRUE(renamed) << "the walk never reached the bottom";
@@ -1195,10 +1177,8 @@ std::set<std::string> BatchNames(pid_t pid, std::uint64_t address, long bytes) {
         unsigned short reclen;
         std::memcpy(&reclen, batch.data() + at + 16, sizeof reclen);
         const std::string name(batch.c_str() + at + 19);
-        if (name != "." && name != "..")
-            names.insert(name);
-        if (reclen == 0)
-            break;
+        if (name != "." && name != "..") names.insert(name);
+        if (reclen == 0) break;
         at += reclen;
     }
     return names;
@@ -1223,9 +1203,9 @@ std::map<std::string, std::uint64_t> MakeManyEntries(TempTree& tree, const std::
 }
 
 struct FailedRead {
-    std::string output;           // what the child reported
-    std::set<std::string> before; // names delivered before the failure
-    bool failed = false;          // the failure was made
+    std::string output;            // what the child reported
+    std::set<std::string> before;  // names delivered before the failure
+    bool failed = false;           // the failure was made
 };
 
 // Runs `body` traced, making the getdents64 call number `failing` (counting
@@ -1237,8 +1217,7 @@ FailedRead RunWithFailingRead(const ChildBody& body, int failing, std::string& u
     const ChildOutcome outcome = RunTraced(
         body,
         [&](SyscallStop& call) {
-            if (call.entry || call.number != SYS_getdents64 || result.failed)
-                return;
+            if (call.entry || call.number != SYS_getdents64 || result.failed) return;
             if (++calls == failing) {
                 call.replaceResult = -EIO;
                 result.failed = true;
@@ -1248,8 +1227,7 @@ FailedRead RunWithFailingRead(const ChildBody& body, int failing, std::string& u
             }
         },
         unavailable, problem);
-    if (!problem.empty())
-        throw std::runtime_error(problem);
+    if (!problem.empty()) throw std::runtime_error(problem);
     if (unavailable.empty() && !(outcome.exited && outcome.status == 0))
         throw std::runtime_error("child failed: " + outcome.Describe());
     result.output = outcome.output;
@@ -1262,24 +1240,22 @@ TEST(ReadFailure, EntriesReadBeforeTheFailureStand) {
     const std::string path = tree.Path("many");
     auto listNames = [&](int&) {
         std::vector<disk::Entry> entries;
-        if (!disk::ListFolder(path, entries))
-            return std::string("fails");
+        if (!disk::ListFolder(path, entries)) return std::string("fails");
         std::string names;
-        for (const disk::Entry& e : entries)
-            names += e.name + "\n";
+        for (const disk::Entry& e : entries) names += e.name + "\n";
         return names;
     };
 
     // The second batch fails: the first batch's entries, and true.
     std::string unavailable;
     const FailedRead list = RunWithFailingRead(listNames, 2, unavailable);
-    if (!unavailable.empty())
-        GTEST_SKIP() << "cannot trace a child here: " << unavailable;
+    if (!unavailable.empty()) GTEST_SKIP() << "cannot trace a child here: " << unavailable;
     ASSERT_TRUE(list.failed) << "the listing took a single batch";
     ASSERT_FALSE(list.before.empty());
     ASSERT_LT(list.before.size(), sizes.size());
     std::set<std::string> listed;
-    for (std::size_t at = 0, end; (end = list.output.find('\n', at)) != std::string::npos; at = end + 1)
+    for (std::size_t at = 0, end; (end = list.output.find('\n', at)) != std::string::npos;
+         at = end + 1)
         listed.insert(list.output.substr(at, end - at));
     EXPECT_EQ(listed, list.before);
 
@@ -1320,8 +1296,7 @@ void BlankTypes(pid_t pid, std::uint64_t address, long bytes) {
         unsigned short reclen;
         std::memcpy(&reclen, batch.data() + at + 16, sizeof reclen);
         batch[at + 18] = DT_UNKNOWN;
-        if (reclen == 0)
-            break;
+        if (reclen == 0) break;
         at += reclen;
     }
     if (process_vm_writev(pid, &local, 1, &remote, 1, 0) != bytes)
@@ -1363,8 +1338,7 @@ TEST(UnknownEntryTypes, KindsComeFromTheEntriesThemselves) {
             }
         },
         unavailable, problem);
-    if (!unavailable.empty())
-        GTEST_SKIP() << "cannot trace a child here: " << unavailable;
+    if (!unavailable.empty()) GTEST_SKIP() << "cannot trace a child here: " << unavailable;
     ASSERT_EQ(problem, "");
     ASSERT_TRUE(outcome.exited && outcome.status == 0) << outcome.Describe();
     ASSERT_GE(blanked, 3) << "the listing, the folder and its sub-folders were read";

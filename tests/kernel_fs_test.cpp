@@ -44,8 +44,7 @@ bool IsFolder(const std::string& path) {
 // or "" when there is none.
 std::string KernelFileWithASize() {
     DIR* dir = opendir("/sys/kernel");
-    if (dir == nullptr)
-        return "";
+    if (dir == nullptr) return "";
     std::string found;
     while (const dirent* entry = readdir(dir)) {
         const std::string path = std::string("/sys/kernel/") + entry->d_name;
@@ -65,14 +64,12 @@ std::string KernelFileWithASize() {
 TEST(KernelFileSystems, FoldersOnThemTotalZero) {
     for (const char* path : {"/proc", "/sys", "/proc/self", "/proc/self/fd", "/proc/1",
                              "/sys/kernel", "/sys/fs/cgroup", "/sys/kernel/debug"}) {
-        if (!IsFolder(path))
-            continue;
+        if (!IsFolder(path)) continue;
         SCOPED_TRACE(path);
         EXPECT_EQ(Show(disk::FolderTotal(path)), "0");
     }
     const std::string attribute = KernelFileWithASize();
-    if (attribute.empty())
-        GTEST_SKIP() << "no sysfs file reports a size here";
+    if (attribute.empty()) GTEST_SKIP() << "no sysfs file reports a size here";
     EXPECT_EQ(Show(disk::FileSize(attribute)), "0") << attribute;
 }
 
@@ -90,8 +87,7 @@ TEST(KernelFileSystems, EntriesOfAListingInsideOneCountZero) {
         if (e.isFolder) {
             std::optional<disk::FolderId> walked;
             const auto total = disk::FolderTotalAt(proc, e.name, &walked);
-            if (!total)
-                continue;  // a process that ended meanwhile
+            if (!total) continue;  // a process that ended meanwhile
             EXPECT_EQ(*total, 0u);
             EXPECT_TRUE(walked.has_value());
             ++folders;
@@ -123,8 +119,7 @@ TEST(KernelFileSystems, EntriesOfAListingInsideOneCountZero) {
 // never walked anyway.
 TEST(KernelFileSystems, LinksIntoThemCountZero) {
     const std::string attribute = KernelFileWithASize();
-    if (attribute.empty())
-        GTEST_SKIP() << "no sysfs file reports a size here";
+    if (attribute.empty()) GTEST_SKIP() << "no sysfs file reports a size here";
     TempTree tree;
     tree.MakeFile("t/own", 5);
     tree.MakeSymlink("t/attribute", attribute);
@@ -141,8 +136,7 @@ TEST(KernelFileSystems, LinksIntoThemCountZero) {
 // A tree on tmpfs counts like one on disk.
 TEST(KernelFileSystems, TmpfsCounts) {
     const std::string parent = fixture::MemoryTempParent();
-    if (parent.empty())
-        GTEST_SKIP() << "no writable tmpfs (/dev/shm) here";
+    if (parent.empty()) GTEST_SKIP() << "no writable tmpfs (/dev/shm) here";
     TempTree tree(parent);
     tree.MakeFile("t/a", 1000);
     tree.MakeFile("t/only/folders/here/f", 5 * GiB);
@@ -168,8 +162,7 @@ bool OwnMountNamespace(std::string& why) {
             const int fd = open(file, O_WRONLY);
             const bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) ==
                                            static_cast<ssize_t>(text.size());
-            if (fd >= 0)
-                close(fd);
+            if (fd >= 0) close(fd);
             return ok;
         };
         write("/proc/self/setgroups", "deny");
@@ -210,8 +203,7 @@ TEST(KernelFileSystems, MountsInsideATree) {
             status = child::kSkip;
             return text;
         };
-        if (!OwnMountNamespace(why))
-            return skip(why);
+        if (!OwnMountNamespace(why)) return skip(why);
         auto bind = [&](const std::string& from, const char* rel) {
             return mount(from.c_str(), tree.Path(rel).c_str(), nullptr, MS_BIND | MS_REC,
                          nullptr) == 0;
@@ -237,8 +229,7 @@ TEST(KernelFileSystems, MountsInsideATree) {
         report += boundAttribute ? "" : " (no sysfs file bound)";
         return report;
     });
-    if (outcome.Skipped())
-        GTEST_SKIP() << outcome.output;
+    if (outcome.Skipped()) GTEST_SKIP() << outcome.output;
     ASSERT_TRUE(outcome.Succeeded()) << outcome.Describe();
     const std::string mem = std::to_string(5 * GiB + 7);
     std::string expected = "t=" + std::to_string(5 * GiB + 7 + 11 + 100 + 20) + " mem=" + mem +

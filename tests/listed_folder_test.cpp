@@ -33,20 +33,17 @@ std::string Show(const std::optional<std::uint64_t>& value) {
 
 disk::FolderId IdOf(const std::string& path) {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0)
-        throw std::runtime_error("cannot stat " + path);
+    if (stat(path.c_str(), &st) != 0) throw std::runtime_error("cannot stat " + path);
     return disk::FolderId{st.st_dev, st.st_ino};
 }
 
 // Number of open file descriptors of this process.
 int OpenDescriptors() {
     DIR* dir = opendir("/proc/self/fd");
-    if (dir == nullptr)
-        return -1;
+    if (dir == nullptr) return -1;
     int count = 0;
     while (const dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] != '.')
-            ++count;
+        if (entry->d_name[0] != '.') ++count;
     }
     closedir(dir);
     return count - 1;  // the listing's own
@@ -57,8 +54,7 @@ int OpenDescriptors() {
 std::string KernelFileWithASize() {
     for (const char* folder : {"/sys/kernel", "/sys/power", "/sys/kernel/mm"}) {
         DIR* dir = opendir(folder);
-        if (dir == nullptr)
-            continue;
+        if (dir == nullptr) continue;
         std::string found;
         while (const dirent* entry = readdir(dir)) {
             const std::string path = std::string(folder) + "/" + entry->d_name;
@@ -69,8 +65,7 @@ std::string KernelFileWithASize() {
             }
         }
         closedir(dir);
-        if (!found.empty())
-            return found;
+        if (!found.empty()) return found;
     }
     return "";
 }
@@ -185,8 +180,7 @@ TEST(ListedFolder, EntrySwappedAfterTheListingCountsAsWhatItIsNow) {
         ASSERT_TRUE(disk::ListFolder(folder, entries));
         bool listedAsFolder = false;
         for (const disk::Entry& e : entries) {
-            if (e.name == "victim")
-                listedAsFolder = e.isFolder;
+            if (e.name == "victim") listedAsFolder = e.isFolder;
         }
         ASSERT_TRUE(listedAsFolder);
 
@@ -196,18 +190,18 @@ TEST(ListedFolder, EntrySwappedAfterTheListingCountsAsWhatItIsNow) {
             std::optional<disk::FolderId> walked = disk::FolderId{1, 1};  // reset when none
             EXPECT_EQ(Show(disk::FolderTotalAt(folder, c.entry, &walked)), Show(c.size));
             switch (c.walked) {
-            case Walked::kNone:
-                EXPECT_FALSE(walked.has_value());
-                break;
-            case Walked::kListed:
-                ASSERT_TRUE(walked.has_value());
-                EXPECT_TRUE(*walked == listedId);
-                break;
-            case Walked::kOther:
-                ASSERT_TRUE(walked.has_value());
-                EXPECT_TRUE(*walked != listedId);
-                EXPECT_TRUE(*walked == IdOf(tree.Path("walk/victim")));
-                break;
+                case Walked::kNone:
+                    EXPECT_FALSE(walked.has_value());
+                    break;
+                case Walked::kListed:
+                    ASSERT_TRUE(walked.has_value());
+                    EXPECT_TRUE(*walked == listedId);
+                    break;
+                case Walked::kOther:
+                    ASSERT_TRUE(walked.has_value());
+                    EXPECT_TRUE(*walked != listedId);
+                    EXPECT_TRUE(*walked == IdOf(tree.Path("walk/victim")));
+                    break;
             }
         } else {
             EXPECT_EQ(Show(disk::FileSizeAt(folder, c.entry)), Show(c.size));
@@ -239,8 +233,7 @@ TEST(ListedFolder, UnreadableSubFolderIsKnownByItsIdentity) {
                                                                                   : " refused";
         return report;
     });
-    if (outcome.Skipped())
-        GTEST_SKIP() << outcome.output;
+    if (outcome.Skipped()) GTEST_SKIP() << outcome.output;
     ASSERT_TRUE(outcome.Succeeded()) << outcome.Describe();
     EXPECT_EQ(outcome.output, "locked=0 known open=10 refused");
 }

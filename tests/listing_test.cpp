@@ -290,9 +290,9 @@ TEST_F(ListingTest, PercentAndAmpersandShownLiterally) {
     Access(window).DisplayList(root);
 
     ExpectRows(Access(window).ListCtrl(), {
-                                       {"100% & co", "1.00 KB", 1, file, {138, 138, 138}},
-                                       {"%s%n&&", "0.00 MB", 0, folder, {65, 131, 106}},
-                                   });
+                                              {"100% & co", "1.00 KB", 1, file, {138, 138, 138}},
+                                              {"%s%n&&", "0.00 MB", 0, folder, {65, 131, 106}},
+                                          });
     EXPECT_EQ(Utf8(Summary()), Utf8(path) + ": 2 items, 1 KB total");
 }
 
@@ -375,9 +375,9 @@ TEST_F(ListingDisplay, StartAfterAFillIssuesIndicesFromZero) {
     EXPECT_EQ(Utf8(Access(window).Items()[0]->path), Utf8(tree.path()));
     EXPECT_EQ(Access(window).Items()[0]->parent, 0);
     ExpectRows(Access(window).ListCtrl(), {
-                                       {"sub", "0.00 MB", 0, 1, {65, 131, 106}},
-                                       {"a.bin", " 300 B", 1, 2, {138, 138, 138}},
-                                   });
+                                              {"sub", "0.00 MB", 0, 1, {65, 131, 106}},
+                                              {"a.bin", " 300 B", 1, 2, {138, 138, 138}},
+                                          });
     EXPECT_EQ(Utf8(Summary()), Utf8(tree.path()) + ": 2 items,  400 B total");
 }
 
@@ -392,8 +392,8 @@ int BluePixelsOnScreen(const wxRect& rect) {
     if (!x || rect.IsEmpty()) return 0;
     Display* display = x.display();
     XImage* image = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y,
-                              static_cast<unsigned>(rect.width),
-                              static_cast<unsigned>(rect.height), AllPlanes, ZPixmap);
+                              static_cast<unsigned>(rect.width), static_cast<unsigned>(rect.height),
+                              AllPlanes, ZPixmap);
     if (!image) return 0;
     // One colour channel of a pixel, scaled to 0..255.
     const auto channel = [](unsigned long pixel, unsigned long mask) {
@@ -421,8 +421,8 @@ int BluePixelsOnScreen(const wxRect& rect) {
 // when widened) at `width` x `height`, and waits for the new layout.
 void Resize(wxWindow* window, int width, int height) {
     window->SetSize(0, window->GetPosition().y, width, height);
-    WaitFor("the window's new size", [&] { return window->GetSize() == wxSize(width, height); },
-            3000);
+    WaitFor(
+        "the window's new size", [&] { return window->GetSize() == wxSize(width, height); }, 3000);
     RunPendingEvents(150);  // the repaint after the new layout: nothing tells when it is done
 }
 

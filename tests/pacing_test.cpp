@@ -36,18 +36,22 @@ std::string Show(Draw draw) {
 
 const char* Name(Event event) {
     switch (event) {
-    case Event::Start: return "scan started";
-    case Event::Row: return "row added";
-    case Event::Walk: return "walk started";
-    case Event::Report: return "walk progress";
-    case Event::PassEnd: return "sub-folders done";
+        case Event::Start:
+            return "scan started";
+        case Event::Row:
+            return "row added";
+        case Event::Walk:
+            return "walk started";
+        case Event::Report:
+            return "walk progress";
+        case Event::PassEnd:
+            return "sub-folders done";
     }
     return "?";
 }
 
 const PacingCase kCases[] = {
-    {"the emptied list is drawn at once",
-     {{0, Event::Start, "list"}}},
+    {"the emptied list is drawn at once", {{0, Event::Start, "list"}}},
     // The case the scan used to get wrong: the first row comes soon after
     // the start and the next walk is long. Its reports draw the row as soon
     // as 1/30 s has passed since the last repaint.
@@ -149,11 +153,21 @@ TEST(ScanPacer, Table) {
             now = origin + std::chrono::milliseconds(step.ms);
             Draw draw;
             switch (step.event) {
-            case Event::Start: draw = pacer.ScanStarted(); break;
-            case Event::Row: draw = pacer.RowAdded(); break;
-            case Event::Walk: pacer.WalkStarted(); break;
-            case Event::Report: draw = pacer.WalkProgress(); break;
-            case Event::PassEnd: draw = pacer.SubFoldersDone(); break;
+                case Event::Start:
+                    draw = pacer.ScanStarted();
+                    break;
+                case Event::Row:
+                    draw = pacer.RowAdded();
+                    break;
+                case Event::Walk:
+                    pacer.WalkStarted();
+                    break;
+                case Event::Report:
+                    draw = pacer.WalkProgress();
+                    break;
+                case Event::PassEnd:
+                    draw = pacer.SubFoldersDone();
+                    break;
             }
             EXPECT_EQ(Show(draw), step.draw) << Name(step.event) << " at " << step.ms << " ms";
         }

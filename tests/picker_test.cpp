@@ -35,9 +35,9 @@ const char* const kLeafSummaryTail = ": 1 items, 5 KB total";
 
 // Makes nested folders under `tree` so that the deepest one's absolute path
 // is exactly `bytes` long, with the file "f" of kLeafFileBytes in it unless
-// `withFile` is false, and returns that path relative to the root. Every level's name is a run of one
-// lower-case letter, a different letter from level to level, at most 200
-// bytes long (the last one makes up the exact length).
+// `withFile` is false, and returns that path relative to the root. Every level's name is a run of
+// one lower-case letter, a different letter from level to level, at most 200 bytes long (the last
+// one makes up the exact length).
 std::string MakeDeepFolder(fixture::TempTree& tree, std::size_t bytes, bool withFile = true) {
     std::size_t remaining = bytes - tree.Root().size();
     std::string rel;
@@ -97,8 +97,9 @@ protected:
     // comes next replaces its text.
     void FocusFieldAndSelectAll() {
         ClickOn(Field());
-        ASSERT_TRUE(WaitFor("the path field to take the focus",
-                            [this] { return wxWindow::FindFocus() == Field(); }, 3000))
+        ASSERT_TRUE(WaitFor(
+            "the path field to take the focus", [this] { return wxWindow::FindFocus() == Field(); },
+            3000))
             << "the click did not give the path field the keyboard focus";
         wxUIActionSimulator sim;
         sim.Char('a', wxMOD_CONTROL);
@@ -183,7 +184,8 @@ TEST_F(PickerTest, LongPathPastedOrTypedIsKeptAndScanned) {
         FocusFieldAndSelectAll();
         Paste(path.substr(0, path.size() - c.typed));
         if (c.typed > 0) Type(path.substr(path.size() - c.typed));
-        EXPECT_TRUE(WaitFor("the field to hold the path", [&] { return FieldText() == path; }, 3000))
+        EXPECT_TRUE(WaitFor(
+            "the field to hold the path", [&] { return FieldText() == path; }, 3000))
             << "the field holds " << FieldText().size() << " bytes: " << FieldText();
         EXPECT_EQ(PickerPath(), path);
 
@@ -242,10 +244,9 @@ TEST_F(PickerTest, BrowseOpensOnThePickersFolderAndHandsBackTheChoice) {
         bool expectedHoldsFile;
     };
     const Case cases[] = {
-        {"a 4,000-byte folder chosen", deepParent, tree.Path(deep), wxID_OK, tree.Path(deep),
-         true},
-        {"opened inside a hidden folder, taken as it is", tree.Path(".hidden/inner"), "",
-         wxID_OK, tree.Path(".hidden/inner"), false},
+        {"a 4,000-byte folder chosen", deepParent, tree.Path(deep), wxID_OK, tree.Path(deep), true},
+        {"opened inside a hidden folder, taken as it is", tree.Path(".hidden/inner"), "", wxID_OK,
+         tree.Path(".hidden/inner"), false},
         {"cancelled", tree.Path("plain"), tree.Root(), wxID_CANCEL, tree.Path("plain"), false},
     };
     for (const Case& c : cases) {
@@ -253,8 +254,8 @@ TEST_F(PickerTest, BrowseOpensOnThePickersFolderAndHandsBackTheChoice) {
         Access(window).DirPicker()->SetPath(filenames::FromBytes(c.start));
         RunPendingEvents(30);
         std::string openedOn;
-        wxTEST_DIALOG(ClickOn(Access(window).DirPicker()->GetPickerCtrl()); RunPendingEvents(100),
-                      AnswerFolderDialog(openedOn, c.choose, c.answer));
+        wxTEST_DIALOG(ClickOn(Access(window).DirPicker()->GetPickerCtrl());
+                      RunPendingEvents(100), AnswerFolderDialog(openedOn, c.choose, c.answer));
         EXPECT_EQ(openedOn, c.start);
         EXPECT_EQ(PickerPath(), c.expected);
         EXPECT_EQ(FieldText(), c.expected);

@@ -118,8 +118,8 @@ protected:
     // edge, so that the tail of a longer text drawn before would show too.
     wxImage SummaryOnScreen() {
         const wxRect line = Access(window).StatusText()->GetRect();
-        return ScreenPixels(window,
-                            wxRect(line.x, line.y, window->GetClientSize().x - line.x, line.height));
+        return ScreenPixels(
+            window, wxRect(line.x, line.y, window->GetClientSize().x - line.x, line.height));
     }
 
     // Whether the ink of the summary line on screen spans `text` (as ExpectSummaryInk checks).
@@ -338,8 +338,8 @@ TEST_F(ProgressTest, SummaryLineAfterScansThatEndAndScansThatFail) {
             const wxImage rows = RowsOnScreen();
             walk.screenRead = true;
             walk.parentRowOnScreen = CountColour(RowOnScreen(0), kParentRowColour) > 0;
-            walk.earlierRowsOnScreen = CountColour(rows, kFolderColour) > 0 ||
-                                       CountColour(rows, kSmallFileColour) > 0;
+            walk.earlierRowsOnScreen =
+                CountColour(rows, kFolderColour) > 0 || CountColour(rows, kSmallFileColour) > 0;
             walk.label = Summary();
             walk.summaryPixels = SummaryOnScreen();
         }

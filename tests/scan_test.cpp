@@ -298,7 +298,7 @@ TEST_F(ScanTest, SymbolicLinks) {
         std::uint64_t size;
     };
     const std::map<wxString, Expected> expected = {
-        {"target_dir", {true, 1000}}, {"loop", {true, 3007}},  {"target_file", {false, 3000}},
+        {"target_dir", {true, 1000}}, {"loop", {true, 3007}},     {"target_file", {false, 3000}},
         {"to_dir", {false, 0}},       {"to_file", {false, 3000}}, {"dangling", {false, 0}},
     };
 
@@ -327,7 +327,7 @@ TEST_F(ScanTest, SymbolicLinks) {
     for (size_t i = 1; i < inLoop.size(); ++i) {
         const Item* item = At(inLoop[i].data);
         EXPECT_FALSE(item->isFolder) << Utf8(inLoop[i].name);
-        EXPECT_EQ(item->size, inLoop[i].name == "back"  ? 0u
+        EXPECT_EQ(item->size, inLoop[i].name == "back" ? 0u
                               : inLoop[i].name == "lf" ? 3000u
                                                        : 7u)
             << Utf8(inLoop[i].name);
@@ -486,7 +486,8 @@ TEST_F(ScanTest, StartScanOfAFolderThatCannotBeOpened) {
         Access(window).ClearContent();
         RecordedBox box;
         int result = 0;
-        wxTEST_DIALOG(result = Access(window).GetContent(path, Access(window).ItemCount(), 0), ExpectBox(box));
+        wxTEST_DIALOG(result = Access(window).GetContent(path, Access(window).ItemCount(), 0),
+                      ExpectBox(box));
         EXPECT_EQ(result, -1);
         EXPECT_TRUE(box.shown);
         EXPECT_EQ(box.message, "Unable to opet directory " + path);
@@ -688,8 +689,9 @@ TEST_F(ScanTest, DrillDownOnlyIntoTheFolderThatWasListed) {
             } else {
                 RecordedBox box;
                 int result = 0;
-                wxTEST_DIALOG(result = Access(window).GetContent(At(sub)->path, At(sub)->parent, sub),
-                              ExpectBox(box));
+                wxTEST_DIALOG(
+                    result = Access(window).GetContent(At(sub)->path, At(sub)->parent, sub),
+                    ExpectBox(box));
                 EXPECT_EQ(result, -1);
                 EXPECT_EQ(box.message, "Unable to opet directory " + WxPath(tree, start) + "/sub");
                 EXPECT_EQ(Names(Listed()), std::vector<wxString>{".."});
@@ -725,8 +727,9 @@ TEST_F(ScanTest, KernelFileSystemsListEveryEntryWithZero) {
     ASSERT_GT(inside.size(), 1u);
     for (size_t i = 1; i < inside.size(); ++i)
         EXPECT_EQ(At(inside[i].data)->size, 0u) << Utf8(inside[i].name);
-    EXPECT_EQ(Summary(), "/proc/sys: " + wxString::Format("%d", static_cast<int>(inside.size() - 1)) +
-                             " items,    0 B total");
+    EXPECT_EQ(Summary(),
+              "/proc/sys: " + wxString::Format("%d", static_cast<int>(inside.size() - 1)) +
+                  " items,    0 B total");
 }
 
 // The sizes the toolkit's own functions could not tell from "no size", and
@@ -864,8 +867,7 @@ TEST_F(ScanTest, UnreadableFoldersCountNothingAndTheScanGoesOn) {
             tree.MakeFile(std::string("outer/") + l.name + std::to_string(attempt) + "/secret",
                           7000);
         for (int r = 0; r < 3; ++r)
-            tree.MakeFile("outer/r" + std::to_string(r) + "_" + std::to_string(attempt) + "/x",
-                          40);
+            tree.MakeFile("outer/r" + std::to_string(r) + "_" + std::to_string(attempt) + "/x", 40);
         bool lockedSeen = false;
         for (const wxString& name : OsListing(tree.Path("outer"), false)) {
             if (name.StartsWith("r") && lockedSeen) mixed = true;
@@ -882,9 +884,9 @@ TEST_F(ScanTest, UnreadableFoldersCountNothingAndTheScanGoesOn) {
     const std::vector<Row> rows = Listed();
     EXPECT_EQ(Names(rows), OsListing(tree.Root(), false));
     ASSERT_EQ(rows.size(), 6u);
-    const std::map<wxString, std::uint64_t> sizes = {
-        {"ok", 100},  {"outer", 30 + 3 * 40}, {"f", 10},
-        {"none", 0},  {"readonly", 0},        {"searchonly", 0}};
+    const std::map<wxString, std::uint64_t> sizes = {{"ok", 100},     {"outer", 30 + 3 * 40},
+                                                     {"f", 10},       {"none", 0},
+                                                     {"readonly", 0}, {"searchonly", 0}};
     for (const Row& row : rows) EXPECT_EQ(At(row.data)->size, sizes.at(row.name)) << Utf8(row.name);
     EXPECT_EQ(At(0)->size, 100u + 150u + 10u);
 
@@ -899,7 +901,8 @@ TEST_F(ScanTest, UnreadableFoldersCountNothingAndTheScanGoesOn) {
         SCOPED_TRACE(Utf8(name));
         RecordedBox box;
         int result = 0;
-        wxTEST_DIALOG(result = Access(window).GetContent(At(index)->path, 0, index), ExpectBox(box));
+        wxTEST_DIALOG(result = Access(window).GetContent(At(index)->path, 0, index),
+                      ExpectBox(box));
         EXPECT_EQ(result, -1);
         EXPECT_EQ(box.message, "Unable to opet directory " + WxPath(tree) + "/" + name);
         EXPECT_FALSE(At(index)->scanned);

@@ -97,10 +97,10 @@ TEST(SizeClasses, LegendNamesEveryClassColour) {
         Rgb colour;
     };
     const Entry expected[] = {
-        {"Folder > 10GB", kFolderHuge},     {"Folder 1GB - 10GB", kFolderBig},
-        {"Folder < 1GB", kFolderSmall},     {"File > 1GB", kFileGB},
-        {"File 100MB - 1GB", kFile100MB},   {"File 10MB - 100MB", kFile10MB},
-        {"File 1MB - 10MB", kFile1MB},      {"File 10KB - 1MB", kFile10KB},
+        {"Folder > 10GB", kFolderHuge},   {"Folder 1GB - 10GB", kFolderBig},
+        {"Folder < 1GB", kFolderSmall},   {"File > 1GB", kFileGB},
+        {"File 100MB - 1GB", kFile100MB}, {"File 10MB - 100MB", kFile10MB},
+        {"File 1MB - 10MB", kFile1MB},    {"File 10KB - 1MB", kFile10KB},
         {"File < 10KB", kFileSmall},
     };
 
@@ -119,7 +119,8 @@ TEST(SizeClasses, LegendNamesEveryClassColour) {
 
     // A row can never be drawn in a colour that the legend does not explain.
     for (const sizes::SizeClass& c : sizes::Classes()) {
-        SCOPED_TRACE(testing::Message() << "class with format " << c.format << " above " << c.above);
+        SCOPED_TRACE(testing::Message()
+                     << "class with format " << c.format << " above " << c.above);
         EXPECT_EQ(legendColours.count(Channels(c.colour)), 1u);
     }
     for (const ShowCase& c : kShowCases) {
@@ -150,18 +151,14 @@ TEST(SizeSummary, TailAtEveryUnitBoundary) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.items << " items, " << c.total << " bytes");
         EXPECT_EQ(Text(sizes::SummaryTail(c.items, c.total)), c.tail);
-        EXPECT_EQ(Text(sizes::SummaryLine("/data", c.items, c.total)), std::string("/data") + c.tail);
+        EXPECT_EQ(Text(sizes::SummaryLine("/data", c.items, c.total)),
+                  std::string("/data") + c.tail);
     }
 }
 
 TEST(SizeSummary, PathIsCopiedLiterally) {
     const char* const paths[] = {
-        "/home/u/100%",
-        "/home/u/%s%d",
-        "/tmp/%n%n%n%n",
-        "/tmp/a & b/%%",
-        "/",
-        "",
+        "/home/u/100%", "/home/u/%s%d", "/tmp/%n%n%n%n", "/tmp/a & b/%%", "/", "",
     };
     for (const char* path : paths) {
         SCOPED_TRACE(path);

@@ -88,7 +88,8 @@ TEST_F(StoreTest, AddChildLinksInOrderAndRollsTheSizeUp) {
         }
         EXPECT_EQ(root, 0);
         EXPECT_EQ(Children(*folder), expected);
-        for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(expected[i], static_cast<int>(i) + 1);
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(expected[i], static_cast<int>(i) + 1);
         EXPECT_EQ(folder->size, c.total);
         EXPECT_EQ(count, static_cast<int>(c.childSizes.size()) + 1);
     }

@@ -145,7 +145,8 @@ ListSnapshot Snapshot(wxListCtrl* list) {
     ListSnapshot s;
     s.columns = list->GetColumnCount();
     for (int row = 0; row < list->GetItemCount(); ++row) {
-        for (int col = 0; col < s.columns; ++col) s.cells.push_back(Utf8(list->GetItemText(row, col)));
+        for (int col = 0; col < s.columns; ++col)
+            s.cells.push_back(Utf8(list->GetItemText(row, col)));
         s.data.push_back(static_cast<long>(list->GetItemData(row)));
     }
     return s;
@@ -191,7 +192,8 @@ TEST_F(WindowTest, ControlsHaveTheirClassIdParentAndText) {
         const char* label;  // null: not a text-bearing window
     };
     const Row rows[] = {
-        {"picker label", c.pickerLabel, wxCLASSINFO(wxStaticText), wxID_STATIC, window, "Starting point:"},
+        {"picker label", c.pickerLabel, wxCLASSINFO(wxStaticText), wxID_STATIC, window,
+         "Starting point:"},
         {"picker", c.picker, wxCLASSINFO(wxDirPickerCtrl), ID_DIRPICKERCTRL, window, nullptr},
         {"check box", c.hidden, wxCLASSINFO(wxCheckBox), ID_CHECKBOX, window,
          "Include hidden files (requires re-processing)"},
@@ -202,11 +204,15 @@ TEST_F(WindowTest, ControlsHaveTheirClassIdParentAndText) {
         {"summary", c.summary, wxCLASSINFO(wxStaticText), wxID_STATIC, window, ""},
         {"rule", c.rule, wxCLASSINFO(wxStaticLine), wxID_STATIC, window, nullptr},
         {"maker", c.maker, wxCLASSINFO(wxHyperlinkCtrl), ID_HYPERLINKCTRL, window, "QUORIX"},
-        {"version label", c.versionLabel, wxCLASSINFO(wxStaticText), wxID_STATIC, window, "Marrowby ver."},
-        {"version number", c.versionNumber, wxCLASSINFO(wxStaticText), wxID_STATIC, window, "1.0.080812"},
-        {"legend rule (top)", c.legendRuleTop, wxCLASSINFO(wxStaticLine), wxID_STATIC, c.panel, nullptr},
+        {"version label", c.versionLabel, wxCLASSINFO(wxStaticText), wxID_STATIC, window,
+         "Marrowby ver."},
+        {"version number", c.versionNumber, wxCLASSINFO(wxStaticText), wxID_STATIC, window,
+         "1.0.080812"},
+        {"legend rule (top)", c.legendRuleTop, wxCLASSINFO(wxStaticLine), wxID_STATIC, c.panel,
+         nullptr},
         {"legend title", c.legendTitle, wxCLASSINFO(wxStaticText), wxID_STATIC, c.panel, "Legend:"},
-        {"legend rule (bottom)", c.legendRuleBottom, wxCLASSINFO(wxStaticLine), wxID_STATIC, c.panel, nullptr},
+        {"legend rule (bottom)", c.legendRuleBottom, wxCLASSINFO(wxStaticLine), wxID_STATIC,
+         c.panel, nullptr},
         {"note", c.note, wxCLASSINFO(wxStaticText), wxID_STATIC, c.panel, nullptr},
         {"hint", c.hint, wxCLASSINFO(wxStaticText), wxID_STATIC, c.panel, nullptr},
     };
@@ -224,9 +230,9 @@ TEST_F(WindowTest, ControlsHaveTheirClassIdParentAndText) {
     }
 
     const char* const legendTexts[] = {
-        "Folder > 10GB",    "Folder 1GB - 10GB", "Folder < 1GB",
-        "File > 1GB",       "File 100MB - 1GB",  "File 10MB - 100MB",
-        "File 1MB - 10MB",  "File 10KB - 1MB",   "File < 10KB",
+        "Folder > 10GB",   "Folder 1GB - 10GB", "Folder < 1GB",
+        "File > 1GB",      "File 100MB - 1GB",  "File 10MB - 100MB",
+        "File 1MB - 10MB", "File 10KB - 1MB",   "File < 10KB",
     };
     for (size_t i = 0; i < c.legend.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "legend entry " << i);
@@ -259,7 +265,7 @@ TEST_F(WindowTest, EachIdNamesOneWindow) {
     };
     // The numbers themselves, not only the names: the end code of Quit is one.
     const Id ids[] = {
-        {10001, c.picker}, {10002, c.start}, {10003, c.quit},  {10004, c.list},
+        {10001, c.picker}, {10002, c.start},  {10003, c.quit},  {10004, c.list},
         {10005, c.maker},  {10006, c.hidden}, {10008, c.panel},
     };
     for (const Id& id : ids) {
@@ -287,8 +293,10 @@ TEST_F(WindowTest, ToolTipsOnTheFiveControlsOnly) {
     ASSERT_TRUE(MainWindow::ShowToolTips());
 
     // The picker hands its tip on to its two parts (text field and button).
-    EXPECT_EQ(Utf8(c.picker->GetTextCtrl()->GetToolTipText()), "Select starting folder to calculate size");
-    EXPECT_EQ(Utf8(c.picker->GetPickerCtrl()->GetToolTipText()), "Select starting folder to calculate size");
+    EXPECT_EQ(Utf8(c.picker->GetTextCtrl()->GetToolTipText()),
+              "Select starting folder to calculate size");
+    EXPECT_EQ(Utf8(c.picker->GetPickerCtrl()->GetToolTipText()),
+              "Select starting folder to calculate size");
 
     struct Tip {
         wxWindow* w;
@@ -304,10 +312,10 @@ TEST_F(WindowTest, ToolTipsOnTheFiveControlsOnly) {
         SCOPED_TRACE(t.text);
         EXPECT_EQ(Utf8(t.w->GetToolTipText()), t.text);
     }
-    for (wxWindow* w : {static_cast<wxWindow*>(c.pickerLabel), static_cast<wxWindow*>(c.list),
-                        static_cast<wxWindow*>(c.panel), static_cast<wxWindow*>(c.summary),
-                        static_cast<wxWindow*>(c.versionLabel),
-                        static_cast<wxWindow*>(c.versionNumber)}) {
+    for (wxWindow* w :
+         {static_cast<wxWindow*>(c.pickerLabel), static_cast<wxWindow*>(c.list),
+          static_cast<wxWindow*>(c.panel), static_cast<wxWindow*>(c.summary),
+          static_cast<wxWindow*>(c.versionLabel), static_cast<wxWindow*>(c.versionNumber)}) {
         SCOPED_TRACE(wxString(w->GetClassInfo()->GetClassName()).utf8_str().data());
         EXPECT_EQ(w->GetToolTip(), nullptr);
     }
@@ -322,7 +330,7 @@ TEST_F(WindowTest, ColoursAndFonts) {
     EXPECT_NE(Rgba(c.quit->GetForegroundColour()), Rgba(wxColour(128, 0, 0)));
 
     const wxColour legendColours[] = {
-        {255, 0, 0}, {160, 0, 0}, {65, 131, 106}, {0, 0, 255}, {0, 0, 192},
+        {255, 0, 0}, {160, 0, 0}, {65, 131, 106}, {0, 0, 255},     {0, 0, 192},
         {0, 0, 96},  {0, 0, 32},  {63, 63, 63},   {138, 138, 138},
     };
     for (size_t i = 0; i < c.legend.size(); ++i) {
@@ -361,8 +369,9 @@ TEST_F(WindowTest, ColoursAndFonts) {
     for (wxWindow* w : others) {
         if (w == c.legendTitle || w == c.maker || w == c.versionLabel || w == c.versionNumber)
             continue;
-        SCOPED_TRACE(testing::Message() << wxString(w->GetClassInfo()->GetClassName()).utf8_str().data()
-                                        << " '" << Utf8(w->GetLabel()) << "'");
+        SCOPED_TRACE(testing::Message()
+                     << wxString(w->GetClassInfo()->GetClassName()).utf8_str().data() << " '"
+                     << Utf8(w->GetLabel()) << "'");
         const wxFont font = w->GetFont();
         EXPECT_EQ(font.GetPointSize(), gui.GetPointSize());
         EXPECT_EQ(font.GetWeight(), wxFONTWEIGHT_NORMAL);
@@ -379,8 +388,10 @@ TEST_F(WindowTest, WrappedTextsKeepTheLegendNarrow) {
         const char* text;
     };
     const Wrapped texts[] = {
-        {c.note, "Please note that it may take some time to get results, depending on a number of files."},
-        {c.hint, "Double-click on a folder to drill down, use \"..\" to go back to the parent folder"},
+        {c.note,
+         "Please note that it may take some time to get results, depending on a number of files."},
+        {c.hint,
+         "Double-click on a folder to drill down, use \"..\" to go back to the parent folder"},
     };
     for (const Wrapped& t : texts) {
         SCOPED_TRACE(t.text);
@@ -400,17 +411,17 @@ TEST_F(WindowTest, StyleFlags) {
     Controls c;
     ASSERT_TRUE(FindControls(window, c));
 
-    EXPECT_EQ(window->GetWindowStyleFlag(), static_cast<long>(wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU |
-                                                              wxCLOSE_BOX | wxMAXIMIZE_BOX |
-                                                              wxMINIMIZE_BOX | wxTAB_TRAVERSAL));
+    EXPECT_EQ(window->GetWindowStyleFlag(),
+              static_cast<long>(wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX |
+                                wxMAXIMIZE_BOX | wxMINIMIZE_BOX | wxTAB_TRAVERSAL));
     EXPECT_TRUE(window->HasExtraStyle(wxWS_EX_BLOCK_EVENTS));
 
     EXPECT_TRUE(c.list->HasFlag(wxLC_REPORT));
     EXPECT_TRUE(c.list->InReportView());
     EXPECT_TRUE(c.list->HasFlag(wxNO_BORDER));
-    for (long absent : {wxLC_SINGLE_SEL, wxLC_NO_HEADER, wxLC_HRULES, wxLC_VRULES, wxLC_VIRTUAL,
-                        wxLC_EDIT_LABELS, wxLC_ICON, wxLC_SMALL_ICON, wxLC_LIST, wxLC_SORT_ASCENDING,
-                        wxLC_SORT_DESCENDING}) {
+    for (long absent :
+         {wxLC_SINGLE_SEL, wxLC_NO_HEADER, wxLC_HRULES, wxLC_VRULES, wxLC_VIRTUAL, wxLC_EDIT_LABELS,
+          wxLC_ICON, wxLC_SMALL_ICON, wxLC_LIST, wxLC_SORT_ASCENDING, wxLC_SORT_DESCENDING}) {
         EXPECT_FALSE(c.list->HasFlag(absent)) << "list style bit 0x" << std::hex << absent;
     }
     EXPECT_FALSE(c.list->IsVirtual());
@@ -716,8 +727,8 @@ TEST_F(WindowTest, BordersAndAlignmentAtTheOpeningSizeAndEnlarged) {
 
 TEST_F(WindowTest, CannotShrinkBelowTheLayoutSize) {
     const wxSize min = window->GetMinSize();
-    for (const wxSize& request : {wxSize(100, 100), wxSize(min.x - 1, min.y), wxSize(min.x, min.y - 1),
-                                  wxSize(640, 480)}) {
+    for (const wxSize& request :
+         {wxSize(100, 100), wxSize(min.x - 1, min.y), wxSize(min.x, min.y - 1), wxSize(640, 480)}) {
         SCOPED_TRACE(testing::Message() << "asked for " << request.x << "x" << request.y);
         window->SetSize(request);
         RunPendingEvents(50);  // whatever the size request leads to

@@ -174,8 +174,7 @@ TEST_P(RealProgram, OpensItsWindowAndEndsWithStatus255) {
 
     int xtestEvent = 0, xtestError = 0, major = 0, minor = 0;
     if (c.ending == Ending::QuitClick) {
-        ASSERT_TRUE(
-            XTestQueryExtension(x.display(), &xtestEvent, &xtestError, &major, &minor))
+        ASSERT_TRUE(XTestQueryExtension(x.display(), &xtestEvent, &xtestError, &major, &minor))
             << "the X server has no XTEST extension";
     }
 
@@ -199,8 +198,7 @@ TEST_P(RealProgram, OpensItsWindowAndEndsWithStatus255) {
                         << " s of being "
                         << (c.ending == Ending::QuitClick ? "clicked on Quit" : "closed");
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 255)
-        << "expected exit status 255, the program " << e2e::DescribeStatus(*status)
-        << "; stderr:\n"
+        << "expected exit status 255, the program " << e2e::DescribeStatus(*status) << "; stderr:\n"
         << e2e::ReadWholeFile(err);
 
     EXPECT_EQ(e2e::ReadWholeFile(out), "") << "the program wrote to standard output";

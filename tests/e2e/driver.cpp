@@ -107,11 +107,10 @@ constexpr unsigned kWatchdogSeconds = 90;
 
 const Clock::time_point g_started = Clock::now();
 std::unique_ptr<fixture::TempTree> g_fixture;  // removed on every way out
-bool g_walkDone = false;  // every step passed and the modal run ended
+bool g_walkDone = false;                       // every step passed and the modal run ended
 
 void Log(const char* format, ...) {
-    const double seconds =
-        std::chrono::duration<double>(Clock::now() - g_started).count();
+    const double seconds = std::chrono::duration<double>(Clock::now() - g_started).count();
     std::printf("[e2e %6.2fs] ", seconds);
     va_list args;
     va_start(args, format);
@@ -131,8 +130,8 @@ void Log(const char* format, ...) {
 
 void OnToolkitAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
                      const wxString& message) {
-    FailAndExit("a toolkit assertion", (file + ":" + wxString::Format("%d", line) + " in " +
-                                        func + ": " + cond + " " + message)
+    FailAndExit("a toolkit assertion", (file + ":" + wxString::Format("%d", line) + " in " + func +
+                                        ": " + cond + " " + message)
                                            .utf8_string());
 }
 
@@ -204,7 +203,10 @@ struct Row {
 
 std::string ToString(const Row& row) {
     return "{" + row.name + " | " + row.size + " | " + ToString(row.colour) + " | " +
-           (row.image == kFolderImage ? "folder" : row.image == kFileImage ? "file" : "?") + "}";
+           (row.image == kFolderImage ? "folder"
+            : row.image == kFileImage ? "file"
+                                      : "?") +
+           "}";
 }
 
 std::vector<Row> ReadRows(wxListCtrl* list) {
@@ -215,7 +217,8 @@ std::vector<Row> ReadRows(wxListCtrl* list) {
         item.SetMask(wxLIST_MASK_IMAGE);
         list->GetItem(item);
         const wxColour colour = list->GetItemTextColour(i);
-        rows.push_back({Utf8(list->GetItemText(i, 0)), Utf8(list->GetItemText(i, 1)),
+        rows.push_back({Utf8(list->GetItemText(i, 0)),
+                        Utf8(list->GetItemText(i, 1)),
                         {colour.Red(), colour.Green(), colour.Blue()},
                         item.GetImage()});
     }
@@ -331,9 +334,9 @@ protected:
             return wxID_NONE;  // show it for real
         }
         if (!box || !expected) {
-            std::string what = "an unexpected dialog opened: " +
-                               Utf8(dialog->GetClassInfo()->GetClassName()) + " titled \"" +
-                               Utf8(dialog->GetTitle()) + "\"";
+            std::string what =
+                "an unexpected dialog opened: " + Utf8(dialog->GetClassInfo()->GetClassName()) +
+                " titled \"" + Utf8(dialog->GetTitle()) + "\"";
             if (box) what += ", saying \"" + Utf8(box->GetMessage()) + "\"";
             if (onUnexpected) onUnexpected(what);
             return wxID_CANCEL;
@@ -406,8 +409,8 @@ public:
     void ModalRunEnded() {
         m_timer.Stop();
         if (!m_log.messages.empty())
-            FailAndExit(Where(), "the toolkit reported, and showed the user:" +
-                                     ListLines(m_log.messages));
+            FailAndExit(Where(),
+                        "the toolkit reported, and showed the user:" + ListLines(m_log.messages));
         if (m_index >= m_steps.size() || !m_steps[m_index].endsRun || !m_acted)
             FailAndExit(Where(), "the window's modal run ended before the walk was over");
         Log("step %zu/%zu ok: the window's modal run ended", m_index + 1, m_steps.size());
@@ -417,8 +420,8 @@ public:
 private:
     std::string Where() const {
         if (m_index >= m_steps.size()) return "the end of the walk";
-        return "step " + std::to_string(m_index + 1) + "/" + std::to_string(m_steps.size()) +
-               " (" + m_steps[m_index].name + ")";
+        return "step " + std::to_string(m_index + 1) + "/" + std::to_string(m_steps.size()) + " (" +
+               m_steps[m_index].name + ")";
     }
 
     void OnTick(wxTimerEvent&) {
@@ -427,8 +430,8 @@ private:
         m_boxes.expected = step.expectsBox;
         m_boxes.folderDialogExpected = step.expectsFolderDialog;
         if (!m_log.messages.empty())
-            FailAndExit(Where(), "the toolkit reported, and showed the user:" +
-                                     ListLines(m_log.messages));
+            FailAndExit(Where(),
+                        "the toolkit reported, and showed the user:" + ListLines(m_log.messages));
         const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
         const bool yielding = loop && loop->IsYielding();
         const int elapsedMs = static_cast<int>(
@@ -437,8 +440,8 @@ private:
 
         if (!m_acted) {
             if (elapsedMs > step.timeoutMs)
-                FailAndExit(Where(), "could not start within " +
-                                         std::to_string(step.timeoutMs) + " ms");
+                FailAndExit(Where(),
+                            "could not start within " + std::to_string(step.timeoutMs) + " ms");
             if (step.usesSimulator && yielding) return;
             m_acted = true;
             Log("step %zu/%zu: %s", m_index + 1, m_steps.size(), step.name.c_str());
@@ -624,7 +627,8 @@ bool SummaryIs(MainWindow* window, const std::string& folder) {
 }
 
 bool HasParentRow(MainWindow* window) {
-    return Access(window).ListCtrl()->GetItemCount() > 0 && Access(window).ListCtrl()->GetItemText(0) == "..";
+    return Access(window).ListCtrl()->GetItemCount() > 0 &&
+           Access(window).ListCtrl()->GetItemText(0) == "..";
 }
 
 struct Plan {
@@ -676,10 +680,12 @@ void AddSteps(Driver& driver, const Plan& plan, Display* display) {
         std::vector<std::string> problems;
         MainWindow* w = window();
         if (Utf8(w->GetTitle()) != kTitle) problems.push_back("title is " + Quote(w->GetTitle()));
-        if (Access(w).ListCtrl()->GetItemCount() != 0 || Access(w).ListCtrl()->GetColumnCount() != 0)
+        if (Access(w).ListCtrl()->GetItemCount() != 0 ||
+            Access(w).ListCtrl()->GetColumnCount() != 0)
             problems.push_back("the list is not empty before Start");
         if (!Access(w).StatusText()->GetLabelText().empty())
-            problems.push_back("the summary line is " + Quote(Access(w).StatusText()->GetLabelText()));
+            problems.push_back("the summary line is " +
+                               Quote(Access(w).StatusText()->GetLabelText()));
         if (Access(w).DirPicker()->GetPath() != wxFileName::GetHomeDir())
             problems.push_back("the picker starts at " + Quote(Access(w).DirPicker()->GetPath()) +
                                ", not the home directory " + Quote(wxFileName::GetHomeDir()));
@@ -695,7 +701,9 @@ void AddSteps(Driver& driver, const Plan& plan, Display* display) {
     Step focus;
     focus.name = "click into the picker's text field";
     focus.waitingFor = "the text field to have the keyboard focus";
-    focus.act = [window] { return ClickOn(Access(window()).DirPicker()->GetTextCtrl(), "the picker"); };
+    focus.act = [window] {
+        return ClickOn(Access(window()).DirPicker()->GetTextCtrl(), "the picker");
+    };
     focus.done = [window] {
         return wxWindow::FindFocus() == Access(window()).DirPicker()->GetTextCtrl();
     };
@@ -760,8 +768,7 @@ void AddSteps(Driver& driver, const Plan& plan, Display* display) {
         driver.Add(up);
 
         BoxWatcher& boxes = driver.boxes();
-        const std::string expectedMessage =
-            "File: " + root + "/huge.iso\r\nSize: 5368709120 bytes";
+        const std::string expectedMessage = "File: " + root + "/huge.iso\r\nSize: 5368709120 bytes";
         Step file;
         file.name = "double-click the file huge.iso";
         file.waitingFor = "its details box to be on the screen";
@@ -842,7 +849,9 @@ void AddBrowseSteps(Driver& driver, const Plan& plan, Display* display) {
         Step focus;
         focus.name = "click into the picker's text field";
         focus.waitingFor = "the text field to have the keyboard focus";
-        focus.act = [] { return ClickOn(Access(FindMainWindow()).DirPicker()->GetTextCtrl(), "the picker"); };
+        focus.act = [] {
+            return ClickOn(Access(FindMainWindow()).DirPicker()->GetTextCtrl(), "the picker");
+        };
         focus.done = [] {
             return wxWindow::FindFocus() == Access(FindMainWindow()).DirPicker()->GetTextCtrl();
         };
@@ -860,7 +869,9 @@ void AddBrowseSteps(Driver& driver, const Plan& plan, Display* display) {
             sim.Char('v', wxMOD_CONTROL);
             return std::string();
         };
-        paste.done = [start] { return Utf8(Access(FindMainWindow()).DirPicker()->GetPath()) == start; };
+        paste.done = [start] {
+            return Utf8(Access(FindMainWindow()).DirPicker()->GetPath()) == start;
+        };
         driver.Add(paste);
     }
 
@@ -954,7 +965,8 @@ void AddBrowseSteps(Driver& driver, const Plan& plan, Display* display) {
     ok.expectsFolderDialog = true;
     ok.act = [&boxes, display] {
         wxWindow* button = boxes.folderDialog->FindWindow(wxID_OK);
-        if (!button || !button->IsShownOnScreen()) return std::string("the dialog has no OK button");
+        if (!button || !button->IsShownOnScreen())
+            return std::string("the dialog has no OK button");
         const wxRect rect = button->GetScreenRect();
         return ClickWithXTest(display, wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
     };
@@ -980,9 +992,10 @@ void AddBrowseSteps(Driver& driver, const Plan& plan, Display* display) {
     scan.act = [] { return ClickOn(FindMainWindow()->FindWindow(ID_BUTTON), "Start"); };
     scan.done = [chosen] { return SummaryIs(FindMainWindow(), chosen); };
     scan.verify = [chosen] {
-        return Compare(FindMainWindow(),
-                       {chosen, false, {{"inside.bin", "3.00 MB", kMegaFile, kFileImage}},
-                        ": 1 items, 3.00 MB total"});
+        return Compare(FindMainWindow(), {chosen,
+                                          false,
+                                          {{"inside.bin", "3.00 MB", kMegaFile, kFileImage}},
+                                          ": 1 items, 3.00 MB total"});
     };
     driver.Add(scan);
     driver.Add(QuitStep());
@@ -1049,8 +1062,8 @@ int main(int argc, char** argv) {
 
     if (plan.walk != Plan::Walk::Show) {
         // Under /tmp with a typable name: the typing walk types the path.
-        const bool browse = plan.walk == Plan::Walk::BrowseCancel ||
-                            plan.walk == Plan::Walk::BrowseChoose;
+        const bool browse =
+            plan.walk == Plan::Walk::BrowseCancel || plan.walk == Plan::Walk::BrowseChoose;
         try {
             g_fixture = std::make_unique<fixture::TempTree>("/tmp", fixture::TempName::Typable);
             const std::string root = browse ? "pick" : "walk";

@@ -38,8 +38,8 @@ std::string WindowTitle(Display* display, Window window) {
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
     std::string title;
-    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format,
-                           &count, &remaining, &data) == Success &&
+    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count,
+                           &remaining, &data) == Success &&
         type == utf8 && format == 8 && data)
         title.assign(reinterpret_cast<const char*>(data), count);
     if (data) XFree(data);

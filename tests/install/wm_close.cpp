@@ -27,8 +27,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot open display '%s'\n", XDisplayName(nullptr));
         return 2;
     }
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
     for (;;) {
         if (const auto window = e2e::FindTopLevel(x.display(), title, pid)) {
             if (!e2e::SendDeleteWindow(x.display(), window->id)) {

@@ -36,8 +36,7 @@ public:
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
     void Reset(int fd = -1) {
-        if (fd_ >= 0)
-            close(fd_);
+        if (fd_ >= 0) close(fd_);
         fd_ = fd;
     }
     int Release() {
@@ -59,8 +58,7 @@ int OpenFolder(int at, const char* name) {
 bool ReadNames(int fd, std::vector<std::pair<std::string, bool>>& names) {
     names.clear();
     const int copy = dup(fd);
-    if (copy < 0)
-        return false;
+    if (copy < 0) return false;
     DIR* dir = fdopendir(copy);
     if (dir == nullptr) {
         close(copy);
@@ -70,8 +68,7 @@ bool ReadNames(int fd, std::vector<std::pair<std::string, bool>>& names) {
     errno = 0;
     while (const dirent* entry = readdir(dir)) {
         const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-            continue;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
         bool isFolder = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN) {
             struct stat st;
@@ -92,12 +89,9 @@ std::string MakeTypableFolder(const std::string& prefix) {
     std::uniform_int_distribution<int> pick(0, sizeof kAlphabet - 2);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string path = prefix;
-        for (int i = 0; i < 8; ++i)
-            path += kAlphabet[pick(random)];
-        if (mkdir(path.c_str(), 0700) == 0)
-            return path;
-        if (errno != EEXIST)
-            Fail("mkdir", path, errno);
+        for (int i = 0; i < 8; ++i) path += kAlphabet[pick(random)];
+        if (mkdir(path.c_str(), 0700) == 0) return path;
+        if (errno != EEXIST) Fail("mkdir", path, errno);
     }
     Fail("mkdir", prefix + "*", EEXIST);
 }
@@ -106,8 +100,7 @@ std::string MakeTypableFolder(const std::string& prefix) {
 
 bool RemoveTree(const std::string& path, std::string* error) {
     auto failed = [&](const std::string& what, int code) {
-        if (error != nullptr)
-            *error = what + ": " + std::strerror(code);
+        if (error != nullptr) *error = what + ": " + std::strerror(code);
         return false;
     };
 
@@ -118,8 +111,7 @@ bool RemoveTree(const std::string& path, std::string* error) {
         return unlink(path.c_str()) == 0 ? true : failed("unlink " + path, errno);
     chmod(path.c_str(), 0700);
     Fd current(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (current.get() < 0)
-        return failed("open " + path, errno);
+    if (current.get() < 0) return failed("open " + path, errno);
 
     // Names from `path` down to the folder open as `current`. Each pass over
     // a folder removes what it can; the first sub-folder that is not empty is
@@ -128,8 +120,7 @@ bool RemoveTree(const std::string& path, std::string* error) {
     std::vector<std::string> below;
     std::vector<std::pair<std::string, bool>> names;
     for (;;) {
-        if (!ReadNames(current.get(), names))
-            return failed("read folder under " + path, errno);
+        if (!ReadNames(current.get(), names)) return failed("read folder under " + path, errno);
         std::string enter;
         for (const auto& [name, isFolder] : names) {
             if (!isFolder) {
@@ -147,17 +138,14 @@ bool RemoveTree(const std::string& path, std::string* error) {
         if (!enter.empty()) {
             fchmodat(current.get(), enter.c_str(), 0700, 0);
             const int child = OpenFolder(current.get(), enter.c_str());
-            if (child < 0)
-                return failed("open " + enter + " under " + path, errno);
+            if (child < 0) return failed("open " + enter + " under " + path, errno);
             current.Reset(child);
             below.push_back(enter);
             continue;
         }
-        if (below.empty())
-            break;
+        if (below.empty()) break;
         const int parent = openat(current.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (parent < 0)
-            return failed("open .. under " + path, errno);
+        if (parent < 0) return failed("open .. under " + path, errno);
         current.Reset(parent);
         if (unlinkat(current.get(), below.back().c_str(), AT_REMOVEDIR) != 0)
             return failed("rmdir " + below.back() + " under " + path, errno);
@@ -169,10 +157,8 @@ bool RemoveTree(const std::string& path, std::string* error) {
 
 void MakeFileAt(int folderFd, const std::string& name, std::uint64_t size) {
     Fd fd(openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-    if (fd.get() < 0)
-        Fail("create", name, errno);
-    if (fchmod(fd.get(), 0644) != 0)
-        Fail("chmod", name, errno);
+    if (fd.get() < 0) Fail("create", name, errno);
+    if (fchmod(fd.get(), 0644) != 0) Fail("chmod", name, errno);
     if (size <= kWrittenLimit) {
         const std::string bytes(static_cast<std::size_t>(size), 'x');
         if (write(fd.get(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
@@ -198,12 +184,10 @@ TempTree::TempTree(const std::string& parent, TempName name) {
     } else {
         std::vector<char> buffer(templ.begin(), templ.end());
         buffer.push_back('\0');
-        if (mkdtemp(buffer.data()) == nullptr)
-            Fail("mkdtemp", templ, errno);
+        if (mkdtemp(buffer.data()) == nullptr) Fail("mkdtemp", templ, errno);
         root_ = buffer.data();
     }
-    if (chmod(root_.c_str(), 0755) != 0)
-        Fail("chmod", root_, errno);
+    if (chmod(root_.c_str(), 0755) != 0) Fail("chmod", root_, errno);
 }
 
 TempTree::~TempTree() {
@@ -221,8 +205,7 @@ void TempTree::MakeParents(const std::string& rel) {
          slash = rel.find('/', slash + 1)) {
         const std::string parent = Path(rel.substr(0, slash));
         if (mkdir(parent.c_str(), 0755) == 0) {
-            if (chmod(parent.c_str(), 0755) != 0)
-                Fail("chmod", parent, errno);
+            if (chmod(parent.c_str(), 0755) != 0) Fail("chmod", parent, errno);
         } else if (errno != EEXIST) {
             Fail("mkdir", parent, errno);
         }
@@ -232,10 +215,8 @@ void TempTree::MakeParents(const std::string& rel) {
 void TempTree::MakeFolder(const std::string& rel) {
     MakeParents(rel);
     const std::string path = Path(rel);
-    if (mkdir(path.c_str(), 0755) != 0)
-        Fail("mkdir", path, errno);
-    if (chmod(path.c_str(), 0755) != 0)
-        Fail("chmod", path, errno);
+    if (mkdir(path.c_str(), 0755) != 0) Fail("mkdir", path, errno);
+    if (chmod(path.c_str(), 0755) != 0) Fail("chmod", path, errno);
 }
 
 void TempTree::MakeFile(const std::string& rel, std::uint64_t size) {
@@ -246,22 +227,19 @@ void TempTree::MakeFile(const std::string& rel, std::uint64_t size) {
 void TempTree::MakeSymlink(const std::string& rel, const std::string& target) {
     MakeParents(rel);
     const std::string path = Path(rel);
-    if (symlink(target.c_str(), path.c_str()) != 0)
-        Fail("symlink", path, errno);
+    if (symlink(target.c_str(), path.c_str()) != 0) Fail("symlink", path, errno);
 }
 
 void TempTree::MakeHardLink(const std::string& rel, const std::string& existingRel) {
     MakeParents(rel);
     const std::string path = Path(rel);
-    if (link(Path(existingRel).c_str(), path.c_str()) != 0)
-        Fail("link", path, errno);
+    if (link(Path(existingRel).c_str(), path.c_str()) != 0) Fail("link", path, errno);
 }
 
 void TempTree::MakeFifo(const std::string& rel) {
     MakeParents(rel);
     const std::string path = Path(rel);
-    if (mkfifo(path.c_str(), 0644) != 0)
-        Fail("mkfifo", path, errno);
+    if (mkfifo(path.c_str(), 0644) != 0) Fail("mkfifo", path, errno);
 }
 
 void TempTree::MakeSocket(const std::string& rel) {
@@ -269,28 +247,24 @@ void TempTree::MakeSocket(const std::string& rel) {
     const std::string path = Path(rel);
     const std::size_t slash = path.rfind('/');
     Fd folder(open(path.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0)
-        Fail("open", path.substr(0, slash), errno);
+    if (folder.get() < 0) Fail("open", path.substr(0, slash), errno);
     // Bound through the folder's handle, so the address stays short however
     // long the fixture's path is.
     const std::string address =
         "/proc/self/fd/" + std::to_string(folder.get()) + "/" + path.substr(slash + 1);
     sockaddr_un sa{};
     sa.sun_family = AF_UNIX;
-    if (address.size() >= sizeof sa.sun_path)
-        Fail("bind (name too long)", path, ENAMETOOLONG);
+    if (address.size() >= sizeof sa.sun_path) Fail("bind (name too long)", path, ENAMETOOLONG);
     std::memcpy(sa.sun_path, address.c_str(), address.size() + 1);
     Fd sock(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (sock.get() < 0)
-        Fail("socket", path, errno);
+    if (sock.get() < 0) Fail("socket", path, errno);
     if (bind(sock.get(), reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0)
         Fail("bind", path, errno);
 }
 
 void TempTree::Chmod(const std::string& rel, mode_t mode) {
     const std::string path = Path(rel);
-    if (chmod(path.c_str(), mode) != 0)
-        Fail("chmod", path, errno);
+    if (chmod(path.c_str(), mode) != 0) Fail("chmod", path, errno);
 }
 
 void TempTree::Rename(const std::string& fromRel, const std::string& toRel) {
@@ -308,11 +282,9 @@ void TempTree::Remove(const std::string& rel) {
 std::uint64_t TempTree::MakeChain(const std::string& rel, const Chain& chain) {
     const std::string top = Path(rel);
     struct stat st;
-    if (stat(top.c_str(), &st) != 0)
-        MakeFolder(rel);
+    if (stat(top.c_str(), &st) != 0) MakeFolder(rel);
     Fd current(open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (current.get() < 0)
-        Fail("open", top, errno);
+    if (current.get() < 0) Fail("open", top, errno);
 
     auto makeFolderAt = [&](int at, const std::string& name) {
         if (mkdirat(at, name.c_str(), 0755) != 0)
@@ -324,23 +296,18 @@ std::uint64_t TempTree::MakeChain(const std::string& rel, const Chain& chain) {
         const std::string name = "s" + std::to_string(level);
         makeFolderAt(at, name);
         Fd sibling(OpenFolder(at, name.c_str()));
-        if (sibling.get() < 0)
-            Fail("open", name + " in chain under " + top, errno);
-        if (chain.fileBytes > 0)
-            MakeFileAt(sibling.get(), "f", chain.fileBytes);
+        if (sibling.get() < 0) Fail("open", name + " in chain under " + top, errno);
+        if (chain.fileBytes > 0) MakeFileAt(sibling.get(), "f", chain.fileBytes);
     };
 
     std::uint64_t total = 0;
     for (std::size_t level = 0; level < chain.depth; ++level) {
         const bool siblingFirst = chain.sibling && level % 2 == 1;
-        if (siblingFirst)
-            makeSibling(current.get(), level);
+        if (siblingFirst) makeSibling(current.get(), level);
         makeFolderAt(current.get(), chain.component);
-        if (chain.sibling && !siblingFirst)
-            makeSibling(current.get(), level);
+        if (chain.sibling && !siblingFirst) makeSibling(current.get(), level);
         const int next = OpenFolder(current.get(), chain.component.c_str());
-        if (next < 0)
-            Fail("open", chain.component + " in chain under " + top, errno);
+        if (next < 0) Fail("open", chain.component + " in chain under " + top, errno);
         current.Reset(next);
         if (chain.fileBytes > 0) {
             MakeFileAt(current.get(), "f", chain.fileBytes);
@@ -348,8 +315,7 @@ std::uint64_t TempTree::MakeChain(const std::string& rel, const Chain& chain) {
         }
     }
     // The siblings sit beside the folders of levels 1..depth: one per level.
-    if (chain.sibling)
-        total += chain.depth * chain.fileBytes;
+    if (chain.sibling) total += chain.depth * chain.fileBytes;
     return total;
 }
 

@@ -30,8 +30,7 @@ void WriteAll(int fd, const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n <= 0)
-            return;
+        if (n <= 0) return;
         done += static_cast<std::size_t>(n);
     }
 }
@@ -41,8 +40,7 @@ std::string ReadAll(int fd) {
     char buffer[4096];
     for (;;) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n <= 0)
-            return text;
+        if (n <= 0) return text;
         text.append(buffer, static_cast<std::size_t>(n));
     }
 }
@@ -68,8 +66,7 @@ ChildOutcome Collect(pid_t pid, int in, const int* reaped = nullptr) {
     if (reaped != nullptr) {
         status = *reaped;
     } else {
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }
     outcome.output = ReadAll(in);
     close(in);
@@ -87,12 +84,10 @@ std::string PeekString(pid_t pid, std::uint64_t address) {
     while (text.size() < PATH_MAX) {
         errno = 0;
         const long word = ptrace(PTRACE_PEEKDATA, pid, reinterpret_cast<void*>(address), nullptr);
-        if (errno != 0)
-            break;
+        if (errno != 0) break;
         const char* bytes = reinterpret_cast<const char*>(&word);
         for (std::size_t i = 0; i < sizeof word; ++i) {
-            if (bytes[i] == '\0')
-                return text;
+            if (bytes[i] == '\0') return text;
             text += bytes[i];
         }
         address += sizeof word;
@@ -104,11 +99,9 @@ std::string PeekString(pid_t pid, std::uint64_t address) {
 
 ChildOutcome RunInChild(const ChildBody& body) {
     int fds[2];
-    if (pipe(fds) != 0)
-        throw std::runtime_error("pipe failed");
+    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     const pid_t pid = fork();
-    if (pid < 0)
-        throw std::runtime_error("fork failed");
+    if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         close(fds[0]);
         watchdog::Arm(60, kChildWatchdog);
@@ -121,11 +114,9 @@ ChildOutcome RunInChild(const ChildBody& body) {
 ChildOutcome RunTraced(const ChildBody& body, const std::function<void(SyscallStop&)>& onStop,
                        std::string& unavailable, std::string& problem) {
     int fds[2];
-    if (pipe(fds) != 0)
-        throw std::runtime_error("pipe failed");
+    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     const pid_t pid = fork();
-    if (pid < 0)
-        throw std::runtime_error("fork failed");
+    if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         close(fds[0]);
         watchdog::Arm(60, kChildWatchdog);
@@ -155,11 +146,11 @@ ChildOutcome RunTraced(const ChildBody& body, const std::function<void(SyscallSt
     SyscallStop call;
     call.pid = pid;
     for (;;) {
-        if (ptrace(PTRACE_SYSCALL, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(signal))) != 0)
+        if (ptrace(PTRACE_SYSCALL, pid, nullptr,
+                   reinterpret_cast<void*>(static_cast<long>(signal))) != 0)
             break;
         signal = 0;
-        if (waitpid(pid, &status, 0) < 0)
-            break;
+        if (waitpid(pid, &status, 0) < 0) break;
         if (!WIFSTOPPED(status)) {
             reaped = true;
             break;
@@ -175,7 +166,8 @@ ChildOutcome RunTraced(const ChildBody& body, const std::function<void(SyscallSt
             continue;
         }
         __ptrace_syscall_info info{};
-        if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, reinterpret_cast<void*>(sizeof info), &info) <= 0) {
+        if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, reinterpret_cast<void*>(sizeof info), &info) <=
+            0) {
             unavailable = std::string("PTRACE_GET_SYSCALL_INFO: ") + std::strerror(errno);
             kill(pid, SIGKILL);
             continue;
@@ -221,11 +213,9 @@ ChildOutcome RunTraced(const ChildBody& body, const std::function<void(SyscallSt
 
 std::string Capture(const std::string& script, const std::vector<std::string>& args) {
     int fds[2];
-    if (pipe(fds) != 0)
-        throw std::runtime_error("pipe failed");
+    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     const pid_t pid = fork();
-    if (pid < 0)
-        throw std::runtime_error("fork failed");
+    if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         close(fds[0]);
         dup2(fds[1], 1);
@@ -233,8 +223,7 @@ std::string Capture(const std::string& script, const std::vector<std::string>& a
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, 2);
         std::vector<const char*> argv = {"sh", "-c", script.c_str(), "sh"};
-        for (const std::string& a : args)
-            argv.push_back(a.c_str());
+        for (const std::string& a : args) argv.push_back(a.c_str());
         argv.push_back(nullptr);
         execvp("sh", const_cast<char* const*>(argv.data()));
         _exit(127);
@@ -248,6 +237,5 @@ std::string Capture(const std::string& script, const std::vector<std::string>& a
         throw std::runtime_error("command failed: " + script);
     return out;
 }
-
 
 }  // namespace forked

@@ -22,8 +22,7 @@ struct ChildOutcome {
     int signal = 0;   // terminating signal otherwise
     std::string output;
     std::string Describe() const {
-        if (exited)
-            return "exit " + std::to_string(status) + ", output \"" + output + "\"";
+        if (exited) return "exit " + std::to_string(status) + ", output \"" + output + "\"";
         return "killed by signal " + std::to_string(signal) + ", output \"" + output + "\"";
     }
 };

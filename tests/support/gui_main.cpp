@@ -24,8 +24,8 @@ constexpr unsigned kWatchdogSeconds = 300;
 void OnToolkitAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
                      const wxString& message) {
     ADD_FAILURE_AT(file.utf8_str().data(), line)
-        << "toolkit assert in " << func.utf8_str().data() << ": " << cond.utf8_str().data()
-        << " " << message.utf8_str().data();
+        << "toolkit assert in " << func.utf8_str().data() << ": " << cond.utf8_str().data() << " "
+        << message.utf8_str().data();
 }
 
 }  // namespace
