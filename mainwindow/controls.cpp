@@ -180,8 +180,9 @@ void MainWindow::CreateControls() {
     versionLabel->SetFont(ShownFont(11, wxFONTWEIGHT_NORMAL));
     versionRow->Add(versionLabel,
                     wxSizerFlags().CenterVertical().Border(wxLEFT | wxRIGHT | wxBOTTOM, kBorder));
-    auto* versionNumber =
-        new wxStaticText(this, wxID_STATIC, wxString::FromAscii(version::kVersion));
+    // Every visible text goes through the translation lookup, the version too.
+    auto* versionNumber = new wxStaticText(
+        this, wxID_STATIC, wxGetTranslation(wxString::FromAscii(version::kVersion)));
     versionNumber->SetFont(ShownFont(11, wxFONTWEIGHT_NORMAL));
     versionRow->Add(versionNumber, wxSizerFlags().CenterVertical().Border(wxBOTTOM, kBorder));
 
