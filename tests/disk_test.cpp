@@ -9,6 +9,7 @@
 #include "disk.h"
 #include "fixture_tree.h"
 #include "forked_child.h"
+#include "open_descriptors.h"
 #include "watchdog.h"
 
 #include <dirent.h>
@@ -83,18 +84,6 @@ Listing ToSet(const std::vector<disk::Entry>& entries) {
     Listing set;
     for (const disk::Entry& e : entries) set.emplace(e.name, e.isFolder, e.hidden);
     return set;
-}
-
-// Number of open file descriptors of this process.
-int OpenDescriptors() {
-    DIR* dir = opendir("/proc/self/fd");
-    if (dir == nullptr) return -1;
-    int count = 0;
-    while (const dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] != '.') ++count;
-    }
-    closedir(dir);
-    return count - 1;  // the listing's own
 }
 
 // ---------------------------------------------------------------------------

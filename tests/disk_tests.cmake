@@ -7,6 +7,6 @@ target_link_libraries(disk_test PRIVATE marrowby_fixture_tree marrowby_forked_ch
 
 # Entries sized relative to the listed folder; kernel interface file systems.
 marrowby_unit_test(listed_folder_test listed_folder_test.cpp)
-target_link_libraries(listed_folder_test PRIVATE marrowby_fixture_tree)
+target_link_libraries(listed_folder_test PRIVATE marrowby_fixture_tree marrowby_forked_child)
 marrowby_unit_test(kernel_fs_test kernel_fs_test.cpp)
-target_link_libraries(kernel_fs_test PRIVATE marrowby_fixture_tree)
+target_link_libraries(kernel_fs_test PRIVATE marrowby_fixture_tree marrowby_forked_child)

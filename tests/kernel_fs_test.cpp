@@ -3,7 +3,7 @@
 // inside one sizes every entry 0. Memory-backed and disk file systems count
 // as before, also where a walk crosses into them.
 
-#include "child_process.h"
+#include "forked_child.h"
 #include "disk.h"
 #include "fixture_tree.h"
 
@@ -197,10 +197,10 @@ TEST(KernelFileSystems, MountsInsideATree) {
     tree.MakeFolder("t/freshproc");
     tree.MakeFile("t/attribute", 0);
 
-    const child::Outcome outcome = child::Run([&](int& status) {
+    const forked::ChildOutcome outcome = forked::RunInChild([&](int& status) {
         std::string why;
         auto skip = [&](const std::string& text) {
-            status = child::kSkip;
+            status = forked::kChildSkip;
             return text;
         };
         if (!OwnMountNamespace(why)) return skip(why);

@@ -2,7 +2,8 @@
 // again only when they are still the folder that was sized: the listing is
 // taken, the tree is changed, and only then is the entry sized or opened.
 
-#include "child_process.h"
+#include "forked_child.h"
+#include "open_descriptors.h"
 #include "disk.h"
 #include "fixture_tree.h"
 
@@ -35,18 +36,6 @@ disk::FolderId IdOf(const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) throw std::runtime_error("cannot stat " + path);
     return disk::FolderId{st.st_dev, st.st_ino};
-}
-
-// Number of open file descriptors of this process.
-int OpenDescriptors() {
-    DIR* dir = opendir("/proc/self/fd");
-    if (dir == nullptr) return -1;
-    int count = 0;
-    while (const dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] != '.') ++count;
-    }
-    closedir(dir);
-    return count - 1;  // the listing's own
 }
 
 // A regular file on sysfs that reports a size (attributes show 4,096 bytes),
@@ -218,10 +207,10 @@ TEST(ListedFolder, UnreadableSubFolderIsKnownByItsIdentity) {
     tree.MakeFile("walk/open/f", 10);
     tree.Chmod("walk/locked", 0);
     const disk::FolderId id = IdOf(tree.Path("walk/locked"));
-    const child::Outcome outcome = child::Run([&](int& status) {
+    const forked::ChildOutcome outcome = forked::RunInChild([&](int& status) {
         if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
             setresuid(65534, 65534, 65534) != 0) {
-            status = child::kSkip;
+            status = forked::kChildSkip;
             return std::string("cannot become uid/gid 65534: ") + std::strerror(errno);
         }
         const disk::Folder folder = disk::Folder::Open(tree.Path("walk"));

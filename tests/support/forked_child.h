@@ -15,20 +15,22 @@
 
 namespace forked {
 
+// The status a child body sets when the test cannot run here (skipped).
+constexpr int kChildSkip = 77;
+
 // How a child ended and what it wrote back.
 struct ChildOutcome {
     bool exited = false;
     int status = -1;  // exit status when exited
     int signal = 0;   // terminating signal otherwise
     std::string output;
+    bool Skipped() const { return exited && status == kChildSkip; }
+    bool Succeeded() const { return exited && status == 0; }
     std::string Describe() const {
         if (exited) return "exit " + std::to_string(status) + ", output \"" + output + "\"";
         return "killed by signal " + std::to_string(signal) + ", output \"" + output + "\"";
     }
 };
-
-// The status a child body sets when the test cannot run here (skipped).
-constexpr int kChildSkip = 77;
 
 // The body run in a forked child: what it returns is the child's output.
 // Setting `status` to kChildSkip tells the parent the test cannot run here.
