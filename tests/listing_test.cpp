@@ -110,8 +110,6 @@ protected:
 
     Item* Get(long index) { return Access(window).Items()[index]; }
 
-    wxString Summary() const { return Access(window).StatusText()->GetLabelText(); }
-
 private:
     long Store(bool isFolder, const wxString& name, const wxString& path, std::uint64_t size,
                long parent) {

@@ -27,22 +27,8 @@ bool Has(const std::vector<Row>& rows, const wxString& name) {
 
 class NavigationTest : public WindowTest {
 protected:
-    wxListCtrl* List() { return Access(window).ListCtrl(); }
     std::vector<Row> Listed() { return Rows(List()); }
-    wxString Summary() { return Access(window).StatusText()->GetLabelText(); }
     wxString Picker() { return Access(window).DirPicker()->GetPath(); }
-
-    // A press of Start as the button reports it.
-    bool StartEvent() {
-        wxWindow* button = window->FindWindow(ID_BUTTON);
-        if (!button) {
-            ADD_FAILURE() << "no Start button";
-            return false;
-        }
-        wxCommandEvent event(wxEVT_BUTTON, ID_BUTTON);
-        event.SetEventObject(button);
-        return button->GetEventHandler()->ProcessEvent(event);
-    }
 
     void PressStart(const wxString& folder = wxString()) {
         if (!folder.empty()) Access(window).DirPicker()->SetPath(folder);

@@ -55,20 +55,6 @@ long ProgressCount(const wxString& text, const wxString& name, const wxString& s
 
 class ProgressTest : public WindowTest {
 protected:
-    wxListCtrl* List() { return Access(window).ListCtrl(); }
-    wxString Summary() { return Access(window).StatusText()->GetLabelText(); }
-
-    bool StartEvent() {
-        wxWindow* button = window->FindWindow(ID_BUTTON);
-        if (!button) {
-            ADD_FAILURE() << "no Start button";
-            return false;
-        }
-        wxCommandEvent event(wxEVT_BUTTON, ID_BUTTON);
-        event.SetEventObject(button);
-        return button->GetEventHandler()->ProcessEvent(event);
-    }
-
     // A press of Start on `folder`, as the button reports it.
     void PressStart(const wxString& folder) {
         Access(window).DirPicker()->SetPath(folder);

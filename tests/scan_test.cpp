@@ -91,8 +91,6 @@ protected:
         return -1;
     }
 
-    wxString Summary() { return Access(window).StatusText()->GetLabelText(); }
-
     // Every index up to m_ItemCount - 1 has an item, and there is nothing else.
     void ExpectStoreComplete() {
         EXPECT_EQ(Access(window).Items().size(), static_cast<size_t>(Access(window).ItemCount()));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
 #include <wx/toplevel.h>
 
 #include "app.h"
@@ -31,6 +33,22 @@ protected:
         window = nullptr;
     }
 
+    // The list and the summary line's text as they stand.
+    wxListCtrl* List() const { return Access(window).ListCtrl(); }
+    wxString Summary() const { return Access(window).StatusText()->GetLabelText(); }
+
+    // A press of Start as the button reports it: true when a handler took it.
+    bool StartEvent() {
+        wxWindow* button = window->FindWindow(ID_BUTTON);
+        if (!button) {
+            ADD_FAILURE() << "no Start button";
+            return false;
+        }
+        wxCommandEvent event(wxEVT_BUTTON, ID_BUTTON);
+        event.SetEventObject(button);
+        return button->GetEventHandler()->ProcessEvent(event);
+    }
+
     // The item stored under `index`, or null; unlike the subscript, adds no
     // entry for an absent key.
     Item* Find(long index) { return Access(window).Store().Find(index); }
@@ -40,12 +58,12 @@ protected:
     Item* At(long index) {
         if (Item* item = Find(index)) return item;
         ADD_FAILURE() << "no item " << index;
-        missing_ = Item();
-        return &missing_;
+        m_Missing = Item();
+        return &m_Missing;
     }
 
     MainWindow* window = nullptr;
 
 private:
-    Item missing_;
+    Item m_Missing;
 };
