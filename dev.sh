@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Set-up, build, run and test Marrowby on Debian 12.
 #
-#   ./dev.sh run     install what is missing, build, start the program
-#   ./dev.sh test    install what is missing, build (plain and sanitized), run every test
-#   ./dev.sh bench   build and run the benchmarks (needs a display; uses Xvfb)
+#   ./dev.sh run     install what the program needs, build it (not the tests), start it
+#   ./dev.sh test    install what the tests need, build (plain and sanitized), run every test
+#   ./dev.sh bench   build and run the benchmarks (uses a private Xvfb)
 #   ./dev.sh deb     build the Debian package into build/
 #   ./dev.sh screenshot   render docs/screenshot.png from the real window
 #   ./dev.sh format  rewrite every C++ source in the style of .clang-format
@@ -17,13 +17,14 @@ JOBS=${JOBS:-2}
 BUILD=${BUILD:-build}
 BUILD_SAN=${BUILD_SAN:-build-sanitize}
 
-# What the build needs: compiler, CMake, the toolkit and GoogleTest.
-BUILD_PACKAGES=(build-essential cmake pkg-config libwxgtk3.2-dev libgtest-dev)
-# What the tests need beyond that: a virtual X display (xvfb-run needs xauth),
-# Xlib and XTEST for real input, and the desktop-file, manual-page and
-# packaging checks.
-TEST_PACKAGES=(xvfb xauth libx11-dev libxtst-dev desktop-file-utils appstream dpkg-dev file
-               lintian man-db groff-base python3-debian clang-format)
+# What the program's build needs: compiler, CMake and the toolkit.
+BUILD_PACKAGES=(build-essential cmake pkg-config libwxgtk3.2-dev)
+# What the tests need beyond that: GoogleTest, a virtual X display (xvfb-run
+# needs xauth), Xlib and XTEST for real input, the desktop-file, manual-page
+# and packaging checks, the code-style check, and git (the package's times
+# come from the commit).
+TEST_PACKAGES=(libgtest-dev xvfb xauth libx11-dev libxtst-dev desktop-file-utils appstream
+               dpkg-dev file lintian man-db groff-base python3-debian clang-format git)
 # The screenshot script finds the window and grabs it.
 SCREENSHOT_PACKAGES=(xdotool x11-utils imagemagick)
 
@@ -81,14 +82,15 @@ cmd=${1:-}
 case "$cmd" in
 run)
     install_missing "${BUILD_PACKAGES[@]}"
-    configure_and_build "$BUILD"
+    configure_and_build "$BUILD" -DMARROWBY_BUILD_TESTS=OFF -DMARROWBY_BUILD_BENCH=OFF
     exec "$BUILD/app/marrowby"
     ;;
 test)
     install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     check_format
-    configure_and_build "$BUILD"
-    configure_and_build "$BUILD_SAN" -DMARROWBY_SANITIZE=ON -DMARROWBY_BUILD_BENCH=OFF
+    configure_and_build "$BUILD" -DMARROWBY_BUILD_TESTS=ON -DMARROWBY_BUILD_BENCH=ON
+    configure_and_build "$BUILD_SAN" -DMARROWBY_SANITIZE=ON -DMARROWBY_BUILD_TESTS=ON \
+        -DMARROWBY_BUILD_BENCH=OFF
     export LC_ALL=C.UTF-8
     run_tests "$BUILD"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
@@ -98,7 +100,7 @@ test)
     ;;
 bench)
     install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-    configure_and_build "$BUILD"
+    configure_and_build "$BUILD" -DMARROWBY_BUILD_BENCH=ON
     for b in "$BUILD"/bench/*_bench; do
         [[ -x $b ]] || continue
         log "$b"
@@ -106,13 +108,13 @@ bench)
     done
     ;;
 deb)
-    install_missing "${BUILD_PACKAGES[@]}" dpkg-dev file
+    install_missing "${BUILD_PACKAGES[@]}" dpkg-dev file git
     configure_and_build "$BUILD"
     (cd "$BUILD" && cpack -G DEB)
     ;;
 screenshot)
     install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${SCREENSHOT_PACKAGES[@]}"
-    configure_and_build "$BUILD"
+    configure_and_build "$BUILD" -DMARROWBY_BUILD_TESTS=ON
     bash tools/screenshot.sh "$BUILD"
     ;;
 format)

@@ -6,6 +6,11 @@ add_library(marrowby::options ALIAS marrowby_project_options)
 
 target_compile_options(marrowby_project_options INTERFACE -Wall -Wextra)
 
+# The source folder's own path stays out of what is built (the toolkit's
+# asserts keep __FILE__), so a build does not depend on where the clone lives.
+target_compile_options(marrowby_project_options INTERFACE
+                       -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
+
 # wx-config adds this only where the toolkit is linked; the display-free code must
 # see the same struct stat and off_t as the window code.
 target_compile_definitions(marrowby_project_options INTERFACE _FILE_OFFSET_BITS=64)

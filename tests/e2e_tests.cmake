@@ -1,10 +1,6 @@
 # End-to-end tests: the real program under real X input (run under xvfb-run).
 # They move the one pointer and type on the one keyboard of the display, so
 # they never run alongside other tests.
-find_package(X11 REQUIRED)
-if(NOT TARGET X11::Xtst)
-  message(FATAL_ERROR "the end-to-end tests need the XTEST library (Debian: libxtst-dev)")
-endif()
 
 add_library(marrowby_e2e_support STATIC e2e/x11_windows.cpp)
 target_include_directories(marrowby_e2e_support PUBLIC e2e)

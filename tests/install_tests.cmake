@@ -7,6 +7,8 @@
 #   install.copyright     the machine-readable copyright file: format, MIT licence text
 #   install.tree          cmake --install into a temporary DESTDIR: the exact file set
 #   install.lintian       lintian --fail-on error,warning on the .deb
+#   install.reproducible  the .deb built twice, its inputs touched in between: the
+#                         same bytes (times come from SOURCE_DATE_EPOCH)
 #   install.deb           the .deb: fields, contents, dpkg -i, run and close, dpkg -r
 #                         (root only, skipped otherwise or when a marrowby package
 #                         or its files are already installed; needs an X display)
@@ -42,17 +44,17 @@ add_test(NAME install.lintian
 set_tests_properties(install.lintian PROPERTIES LABELS install TIMEOUT 600)
 
 # Closes a window the way a window manager's close box does (WM_DELETE_WINDOW).
-if(TARGET marrowby_e2e_support)
-  add_executable(install_wm_close install/wm_close.cpp)
-  target_link_libraries(install_wm_close PRIVATE marrowby_e2e_support marrowby::options)
-  add_test(NAME install.deb
-           COMMAND bash ${_install_tests}/deb_roundtrip.sh
-                   ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION}
-                   $<TARGET_FILE:marrowby> $<TARGET_FILE:install_wm_close>)
-else()
-  add_test(NAME install.deb
-           COMMAND bash -c "echo 'SKIP: the X11 test support (tests/e2e) is not built'; exit 77")
-endif()
+add_executable(install_wm_close install/wm_close.cpp)
+target_link_libraries(install_wm_close PRIVATE marrowby_e2e_support marrowby::options)
+add_test(NAME install.deb
+         COMMAND bash ${_install_tests}/deb_roundtrip.sh
+                 ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION}
+                 $<TARGET_FILE:marrowby> $<TARGET_FILE:install_wm_close>)
 # Serial: it installs and removes a system package.
 set_tests_properties(install.deb PROPERTIES LABELS install SKIP_RETURN_CODE 77
                      RUN_SERIAL ON TIMEOUT 300)
+
+add_test(NAME install.reproducible
+         COMMAND bash ${_install_tests}/reproducible_deb.sh
+                 ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} $<TARGET_FILE:marrowby>)
+set_tests_properties(install.reproducible PROPERTIES LABELS install TIMEOUT 600)

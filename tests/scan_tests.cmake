@@ -6,7 +6,6 @@ target_link_libraries(navigation_test PRIVATE marrowby_fixture_tree)
 
 # What a scan shows while it runs, read back from the screen; the summary
 # line after scans that end and scans that fail.
-find_package(X11 REQUIRED)
 marrowby_gui_test(progress_test progress_test.cpp support/screen_pixels.cpp)
 target_link_libraries(progress_test PRIVATE marrowby_fixture_tree X11::X11)
 

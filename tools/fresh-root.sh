@@ -1,0 +1,254 @@
+#!/usr/bin/env bash
+# Runs the README's two set-up commands on a fresh Debian 12 machine: a
+# minimal Debian 12 root made with debootstrap, entered with chroot as root.
+#
+#   tools/fresh-root.sh run    ./dev.sh run: the window appears on a private
+#                              Xvfb, is closed as a window manager closes it
+#                              (WM_DELETE_WINDOW), and the program exits with 255
+#   tools/fresh-root.sh test   ./dev.sh test; its result is this script's
+#   tools/fresh-root.sh all    both, one after the other, in one fresh root (CI)
+#
+# The commit under test is HEAD of this clone (FRESH_ROOT_COMMIT=REV picks
+# another); uncommitted changes are not part of it. The root starts with
+# nothing but debootstrap's minimal variant, git and ca-certificates:
+# everything the commands need, they install themselves. The Debian mirror is
+# the one this machine's apt uses, read from its sources when the script runs.
+#
+# Needs root, debootstrap and (for run) Xvfb on this machine. Settings:
+#   FRESH_ROOT_CACHE  where the reusable base root and the downloaded packages
+#                     are kept (default /var/cache/marrowby-fresh-root); each
+#                     try works on a fresh copy of the base, made anew when none
+#                     exists yet
+#   FRESH_ROOT_LOGS   the folder for this run's logs (default: a new folder
+#                     under /var/tmp/marrowby-fresh-root/logs, printed at the end)
+#   FRESH_ROOT_KEEP=1 keep the try's root afterwards (it is removed by default)
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+mode=${1:-}
+case "$mode" in
+run | test | all) ;;
+*)
+    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+    exit 2
+    ;;
+esac
+
+log() { printf '\n==> [fresh-root] %s\n' "$*"; }
+die() {
+    printf 'fresh-root: %s\n' "$*" >&2
+    exit 1
+}
+
+((EUID == 0)) || die "needs root (debootstrap, chroot and mounts)"
+command -v debootstrap >/dev/null || die "needs debootstrap (Debian package debootstrap)"
+if [[ $mode != test ]]; then
+    command -v Xvfb >/dev/null || die "the run check needs Xvfb (Debian package xvfb)"
+fi
+
+# Mounts made below live in a private mount namespace of their own, so that
+# none outlives the script, whatever way it ends.
+if [[ -z ${FRESH_ROOT_IN_NAMESPACE:-} ]]; then
+    export FRESH_ROOT_IN_NAMESPACE=1
+    exec unshare --mount --propagation private -- "$0" "$@"
+fi
+
+suite=bookworm
+cache=${FRESH_ROOT_CACHE:-/var/cache/marrowby-fresh-root}
+work=/var/tmp/marrowby-fresh-root
+logs=${FRESH_ROOT_LOGS:-$work/logs/$(date -u +%Y%m%dT%H%M%SZ)-$mode}
+mkdir -p "$cache" "$work" "$logs"
+logs=$(cd "$logs" && pwd)
+commit=$(git -C "$here" rev-parse "${FRESH_ROOT_COMMIT:-HEAD}^{commit}")
+
+# The first Debian mirror of this machine's apt sources that serves $suite
+# (deb822 .sources files and one-line .list files alike).
+debian_mirror() {
+    local f
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [[ -f $f ]] || continue
+        awk -v suite="$suite" '
+            BEGIN { RS = ""; FS = "\n" }
+            {
+                uris = ""; suites = ""; types = ""
+                for (i = 1; i <= NF; i++) {
+                    if ($i ~ /^URIs:/)   { uris = $i;   sub(/^URIs:[ \t]*/, "", uris) }
+                    if ($i ~ /^Suites:/) { suites = " " $i " "; sub(/^ Suites:/, "", suites) }
+                    if ($i ~ /^Types:/)  { types = $i }
+                }
+                if (types ~ /(^|[ \t])deb([ \t]|$)/ && suites ~ ("[ \t]" suite "[ \t]")) {
+                    split(uris, u, /[ \t]+/); print u[1]; exit
+                }
+            }' "$f"
+    done
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [[ -f $f ]] || continue
+        # deb [options] URI SUITE COMPONENTS...
+        sed -E -n 's/^[[:space:]]*deb[[:space:]]+(\[[^]]*\][[:space:]]+)?([^[:space:]]+)[[:space:]]+'"$suite"'[[:space:]].*/\2/p' "$f"
+    done
+}
+mirror=$(debian_mirror | head -n 1)
+[[ -n $mirror ]] || die "no Debian $suite mirror in this machine's apt sources"
+
+# ---- the base root: made once, then copied for every try
+base=$cache/base-$suite
+if [[ ! -f $base/.complete ]]; then
+    log "making the base root $base from $mirror (debootstrap --variant=minbase)"
+    rm -rf "$base.partial"
+    if ! debootstrap --variant=minbase --include=git,ca-certificates "$suite" "$base.partial" \
+        "$mirror" >"$logs/debootstrap.log" 2>&1; then
+        tail -n 30 "$logs/debootstrap.log" >&2
+        die "debootstrap failed (log: $logs/debootstrap.log)"
+    fi
+    rm -rf "$base"
+    mv "$base.partial" "$base"
+    echo "$mirror $suite" >"$base/.complete"
+fi
+
+root=$(mktemp -d "$work/root-XXXXXX")
+xvfb_pid=
+cleanup() {
+    local rc=$?
+    set +e
+    # Nothing started inside the root may outlive the try.
+    local p
+    for p in /proc/[0-9]*; do
+        [[ $(readlink "$p/root" 2>/dev/null) == "$root" ]] && kill -KILL "${p#/proc/}" 2>/dev/null
+    done
+    for p in /proc/[0-9]*; do
+        [[ $(readlink "$p/root" 2>/dev/null) == "$root" ]] && sleep 0.5 && break
+    done
+    [[ -z $xvfb_pid ]] || kill "$xvfb_pid" 2>/dev/null || true
+    # Every mount under the root, deepest first.
+    local m
+    awk -v r="$root/" 'index($2, r) == 1 { print $2 }' /proc/self/mounts | sort -r |
+        while read -r m; do umount "$m" 2>/dev/null || umount -l "$m"; done
+    if [[ ${FRESH_ROOT_KEEP:-} == 1 ]]; then
+        echo "fresh-root: the try's root is kept in $root"
+    else
+        rm -rf --one-file-system "$root"
+    fi
+    echo "fresh-root: logs in $logs"
+    exit "$rc"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+log "copying the base root into $root"
+cp -a "$base/." "$root/"
+rm -f "$root/.complete"
+
+# What a machine's running system provides: /proc, /sys, devices, a fresh
+# /tmp and /dev/shm, name resolution; and a shared cache of downloaded
+# packages, so a later try downloads nothing twice (the installs still run).
+mount -t proc proc "$root/proc"
+mount --rbind /sys "$root/sys"
+mount --make-rslave "$root/sys"
+mount --rbind /dev "$root/dev"
+mount --make-rslave "$root/dev"
+mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
+mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
+mkdir -p "$cache/apt-archives/partial"
+mount --bind "$cache/apt-archives" "$root/var/cache/apt/archives"
+cp -L /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+
+in_root() { chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"; }
+
+# ---- the commit under test, cloned inside the root by the root's own git
+mkdir -p "$root/mnt/origin"
+mount --bind -o ro "$here" "$root/mnt/origin"
+mount -o remount,bind,ro "$root/mnt/origin"
+log "cloning $commit into the root"
+in_root git -c safe.directory='*' clone -q --no-checkout /mnt/origin /root/marrowby \
+    >"$logs/clone.log" 2>&1 || { cat "$logs/clone.log" >&2; die "git clone failed"; }
+in_root git -C /root/marrowby -c advice.detachedHead=false checkout -q "$commit" \
+    >>"$logs/clone.log" 2>&1 || { cat "$logs/clone.log" >&2; die "git checkout failed"; }
+umount "$root/mnt/origin"
+
+run_check() {
+    log "./dev.sh run on a private Xvfb (log: $logs/run.log)"
+    local display
+    for display in $(seq 90 190); do
+        [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]] || break
+    done
+    mkdir -p "$root/tmp/.X11-unix"
+    Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$logs/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    local i
+    for i in $(seq 100); do
+        [[ -S /tmp/.X11-unix/X$display ]] && break
+        sleep 0.1
+    done
+    [[ -S /tmp/.X11-unix/X$display ]] || die "Xvfb :$display did not start"
+    mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
+
+    local start=$SECONDS
+    in_root bash -c "cd /root/marrowby && DISPLAY=:$display exec ./dev.sh run </dev/null" \
+        >"$logs/run.log" 2>&1 &
+    local run_pid=$!
+    # The program itself is the process whose executable is the built binary.
+    local app= exe=$root/root/marrowby/build/app/marrowby p
+    while [[ -z $app ]]; do
+        if ! kill -0 "$run_pid" 2>/dev/null; then
+            tail -n 40 "$logs/run.log" >&2
+            die "./dev.sh run ended before the program started"
+        fi
+        for p in /proc/[0-9]*; do
+            [[ $(readlink "$p/exe" 2>/dev/null) == "$exe" ]] && app=${p#/proc/}
+        done
+        ((SECONDS - start < 1500)) || die "the program did not start within 25 minutes"
+        sleep 1
+    done
+    log "the program runs after $((SECONDS - start)) s (pid $app); closing its window"
+    # The closer is built here from the project's own source, with the X
+    # headers the toolkit's packages brought along.
+    in_root g++ -std=c++17 -O1 -o /tmp/wm_close -I/root/marrowby/tests/e2e \
+        /root/marrowby/tests/install/wm_close.cpp /root/marrowby/tests/e2e/x11_windows.cpp -lX11 \
+        >"$logs/wm_close-build.log" 2>&1 ||
+        { cat "$logs/wm_close-build.log" >&2; die "could not build the window closer"; }
+    in_root env DISPLAY=":$display" /tmp/wm_close "$app" \
+        "Marrowby - File Inventory and Disk Usage Analyzer" 60 >"$logs/wm_close.log" 2>&1 ||
+        { cat "$logs/wm_close.log" "$logs/run.log" >&2; die "the main window did not appear"; }
+    cat "$logs/wm_close.log"
+    local rc=0
+    for i in $(seq 600); do
+        kill -0 "$run_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$run_pid" 2>/dev/null && die "the program still runs 60 s after its window was closed"
+    wait "$run_pid" || rc=$?
+    [[ $rc == 255 ]] || { tail -n 40 "$logs/run.log" >&2; die "./dev.sh run exited with $rc, expected 255"; }
+    log "run: the window appeared and closing it ended the program with status 255"
+    umount "$root/tmp/.X11-unix"
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
+}
+
+test_check() {
+    log "./dev.sh test (log: $logs/test.log)"
+    local rc
+    set +e
+    in_root bash -c 'cd /root/marrowby && exec ./dev.sh test </dev/null' 2>&1 |
+        tee "$logs/test.log" |
+        grep --line-buffered -E '^(==>|[0-9]+% tests|Total Test time|The following tests|.*\*\*\*Failed)'
+    rc=${PIPESTATUS[0]}
+    set -e
+    if [[ $rc != 0 ]]; then
+        tail -n 80 "$logs/test.log" >&2
+        die "./dev.sh test failed with status $rc"
+    fi
+    log "test: passed"
+}
+
+t0=$SECONDS
+case "$mode" in
+run) run_check ;;
+test) test_check ;;
+all)
+    run_check
+    test_check
+    ;;
+esac
+log "done in $((SECONDS - t0)) s after the root was made"
