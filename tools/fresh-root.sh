@@ -121,7 +121,7 @@ cleanup() {
     [[ -z $xvfb_pid ]] || kill "$xvfb_pid" 2>/dev/null || true
     # Every mount under the root, deepest first.
     local m
-    awk -v r="$root/" 'index($2, r) == 1 { print $2 }' /proc/self/mounts | sort -r |
+    awk -v r="$root/" 'index($2 "/", r) == 1 { print $2 }' /proc/self/mounts | sort -r |
         while read -r m; do umount "$m" 2>/dev/null || umount -l "$m"; done
     if [[ ${FRESH_ROOT_KEEP:-} == 1 ]]; then
         echo "fresh-root: the try's root is kept in $root"
@@ -137,6 +137,10 @@ trap 'exit 130' INT TERM
 log "copying the base root into $root"
 cp -a "$base/." "$root/"
 rm -f "$root/.complete"
+
+# The root is a mount point of its own, as a machine's root is: programs
+# that change their mount namespace's propagation ("/" made private) need one.
+mount --bind "$root" "$root"
 
 # What a machine's running system provides: /proc, /sys, devices, a fresh
 # /tmp and /dev/shm, name resolution; and a shared cache of downloaded
