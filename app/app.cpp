@@ -8,9 +8,10 @@
 
 wxIMPLEMENT_CLASS(MarrowbyApp, wxApp);
 
-wxBEGIN_EVENT_TABLE(MarrowbyApp, wxApp) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(MarrowbyApp, wxApp)
+wxEND_EVENT_TABLE()
 
-    MarrowbyApp::MarrowbyApp() {}
+MarrowbyApp::MarrowbyApp() {}
 
 bool MarrowbyApp::OnInit() {
     // File names are bytes; keep every one of them reachable, valid UTF-8 or not.

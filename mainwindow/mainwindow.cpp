@@ -13,14 +13,14 @@ const char* const kMakerUrl = "https://www.quorix.example/";
 
 wxIMPLEMENT_DYNAMIC_CLASS(MainWindow, wxDialog);
 
-wxBEGIN_EVENT_TABLE(MainWindow, wxDialog) EVT_BUTTON(ID_BUTTON, MainWindow::OnButtonClick)
+wxBEGIN_EVENT_TABLE(MainWindow, wxDialog)
+    EVT_BUTTON(ID_BUTTON, MainWindow::OnButtonClick)
     EVT_BUTTON(ID_BUTTON_QUIT, MainWindow::OnButtonQuitClick)
-        EVT_LIST_ITEM_ACTIVATED(ID_LISTCTRL, MainWindow::OnListctrlItemActivated)
-            EVT_LIST_COL_CLICK(ID_LISTCTRL, MainWindow::OnListctrlColLeftClick) wxEND_EVENT_TABLE()
+    EVT_LIST_ITEM_ACTIVATED(ID_LISTCTRL, MainWindow::OnListctrlItemActivated)
+    EVT_LIST_COL_CLICK(ID_LISTCTRL, MainWindow::OnListctrlColLeftClick)
+wxEND_EVENT_TABLE()
 
-                MainWindow::MainWindow() {
-    Init();
-}
+MainWindow::MainWindow() { Init(); }
 
 MainWindow::MainWindow(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                        const wxSize& size, long style) {
