@@ -23,7 +23,8 @@ BUILD_PACKAGES=(build-essential cmake pkg-config libwxgtk3.2-dev libgtest-dev)
 # Xlib and XTEST for real input, and the desktop-file, manual-page and
 # packaging checks.
 TEST_PACKAGES=(xvfb xauth libx11-dev libxtst-dev desktop-file-utils appstream dpkg-dev file
-               lintian man-db groff-base python3-debian clang-format)
+               lintian man-db groff-base python3-debian clang-format
+               dbus-daemon dbus-bin dbus-x11 at-spi2-core)
 # The screenshot script finds the window and grabs it.
 SCREENSHOT_PACKAGES=(xdotool x11-utils imagemagick)
 
