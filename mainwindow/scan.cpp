@@ -48,9 +48,8 @@ public:
         const pacing::Draw draw = m_Pacer.WalkProgress();
         Apply(m_Window.m_ListCtrl, draw);
         if (draw.progress) {
-            wxStaticText* line = m_Window.m_StatusText;
-            line->SetLabelText(sizes::ProgressLine(m_Name, files, bytes));
-            line->Update();
+            m_Window.ShowStatus(sizes::ProgressParts(m_Name, files, bytes));
+            m_Window.m_StatusText->Update();
         }
         if (m_Window.m_WalkProgressHook) m_Window.m_WalkProgressHook(m_Name);
     }
