@@ -21,10 +21,12 @@ BUILD_SAN=${BUILD_SAN:-build-sanitize}
 BUILD_PACKAGES=(build-essential cmake pkg-config libwxgtk3.2-dev)
 # What the tests need beyond that: GoogleTest, a virtual X display (xvfb-run
 # needs xauth), Xlib and XTEST for real input, the desktop-file, manual-page
-# and packaging checks, the code-style check, and git (the package's times
-# come from the commit).
+# and packaging checks, the code-style check, git (the package's times come
+# from the commit), and a session bus with the accessibility registry for the
+# session-bus test.
 TEST_PACKAGES=(libgtest-dev xvfb xauth libx11-dev libxtst-dev desktop-file-utils appstream
-               dpkg-dev file lintian man-db groff-base python3-debian clang-format git)
+               dpkg-dev file lintian man-db groff-base python3-debian clang-format git
+               dbus-daemon dbus-bin dbus-x11 at-spi2-core)
 # The screenshot script finds the window and grabs it.
 SCREENSHOT_PACKAGES=(xdotool x11-utils imagemagick)
 

@@ -5,6 +5,7 @@
 
 #include "filenames.h"
 #include "mainwindow.h"
+#include "session_bus.h"
 
 wxIMPLEMENT_CLASS(MarrowbyApp, wxApp);
 
@@ -12,6 +13,11 @@ wxBEGIN_EVENT_TABLE(MarrowbyApp, wxApp)
 wxEND_EVENT_TABLE()
 
 MarrowbyApp::MarrowbyApp() {}
+
+bool MarrowbyApp::Initialize(int& argc, wxChar** argv) {
+    session::KeepOffAbsentBus();
+    return wxApp::Initialize(argc, argv);
+}
 
 bool MarrowbyApp::OnInit() {
     // File names are bytes; keep every one of them reachable, valid UTF-8 or not.

@@ -31,10 +31,10 @@ struct Item {
     // Set once this folder's own entries have been read into the inventory.
     bool scanned = false;
     // For a listed sub-folder: the device and inode of the folder that was
-    // sized for its row (unset when the entry was no longer a folder then);
-    // entering it opens that folder, or else whatever folder is now at its
-    // place, reached from the Start folder without following a link. For the
-    // root of a Start scan: the folder that was listed.
+    // sized for its row (unset when the entry was no longer a folder then).
+    // For the root of a Start scan: the folder that was listed. A drill-down
+    // checks every folder on its way from the Start folder against these
+    // (drilldown.h).
     std::optional<disk::FolderId> folderId;
 };
 

@@ -8,6 +8,7 @@
 
 #include "folderdialog.h"
 #include "mainwindow.h"
+#include "sizes.h"
 
 void MainWindow::OnButtonClick(wxCommandEvent& /*event*/) {
     wxSetCursor(wxCursor(wxCURSOR_WAIT));
@@ -31,7 +32,10 @@ void MainWindow::OnListctrlItemActivated(wxListEvent& event) {
         return;
     }
 
-    wxMessageBox(wxString::Format(_("File: %s\r\nSize: %llu bytes"), item->path,
+    // The path is shown with its control and directional formatting
+    // characters visible, and cannot reorder the text around it.
+    wxMessageBox(wxString::Format(_("File: %s\r\nSize: %llu bytes"),
+                                  sizes::Isolated(sizes::Visible(item->path)),
                                   static_cast<unsigned long long>(item->size)),
                  _("File Details"), wxOK | wxICON_INFORMATION);
 }

@@ -14,6 +14,7 @@
 #include <wx/textctrl.h>
 
 #include "appearance.h"
+#include "native.h"
 #include "mainwindow.h"
 #include "sizes.h"
 #include "version.h"
@@ -69,6 +70,9 @@ void MainWindow::CreateControls() {
     // by a drill-down or pasted leaves the field empty, a typed one is cut
     // short. A path may be up to 4,095 bytes long; 0 lifts the cap.
     m_DirPicker->GetTextCtrl()->SetMaxLength(0);
+    // No emoji chooser in the path field: inserting an emoji writes the
+    // user's settings (native.h).
+    native::TurnOffEmojiChooser(m_DirPicker->GetTextCtrl());
     // Browse opens FolderDialog rather than GTK's file chooser, which writes
     // into the home folder (folderdialog.cpp says what and why). Of the
     // handlers bound to one window the last bound runs first: this one comes
@@ -156,6 +160,8 @@ void MainWindow::CreateControls() {
     m_StatusText = new wxStaticText(this, wxID_STATIC, wxEmptyString, wxDefaultPosition,
                                     wxDefaultSize, wxST_NO_AUTORESIZE);
     summaryRow->Add(m_StatusText, wxSizerFlags(1).CenterVertical().Border(wxALL, kBorder));
+    // A new width fits the line drawn to it again (statusline.cpp).
+    m_StatusText->Bind(wxEVT_SIZE, &MainWindow::OnStatusTextSize, this);
 
     topSizer->Add(new wxStaticLine(this, wxID_STATIC),
                   wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT, kBorder));

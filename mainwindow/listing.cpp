@@ -39,7 +39,9 @@ void MainWindow::DisplayParentRow(long parentIndex) {
 }
 
 void MainWindow::DisplayItem(unsigned int row, Item* item, long index) {
-    const long at = m_ListCtrl->InsertItem(row, item->name, kFolderImage);
+    // Control and directional formatting characters in a name are shown as
+    // such instead of acting on the row's text (sizes::Visible).
+    const long at = m_ListCtrl->InsertItem(row, sizes::Visible(item->name), kFolderImage);
     m_ListCtrl->SetItemData(at, index);
     m_ListCtrl->SetItemImage(at, item->isFolder ? kFolderImage : kFileImage, -1);
 
@@ -50,10 +52,8 @@ void MainWindow::DisplayItem(unsigned int row, Item* item, long index) {
 }
 
 void MainWindow::DisplaySummary(Item* folder, std::uint64_t total) {
-    // SetLabelText: a path is shown as it is, an "&" in it included (SetLabel
-    // would take it for a mnemonic marker and drop it).
-    m_StatusText->SetLabelText(
-        sizes::SummaryLine(folder->path, static_cast<int>(folder->children.GetCount()), total));
+    ShowStatus(
+        sizes::SummaryParts(folder->path, static_cast<int>(folder->children.GetCount()), total));
 }
 
 void MainWindow::DisplayList(long index) {

@@ -11,6 +11,7 @@
 #include <wx/icon.h>
 
 #include "item.h"
+#include "sizes.h"
 #include "store.h"
 
 class wxCheckBox;
@@ -89,6 +90,18 @@ private:
     void DisplaySummary(Item* folder, std::uint64_t total);
     // Lists an already scanned folder again, from memory.
     void DisplayList(long index);
+
+    // Status line (statusline.cpp).
+    // Makes `line` the summary line: the label's own text is the whole line,
+    // and what is drawn is one line that fits the label's width, the name
+    // shortened in its middle where needed so that the numbers always show
+    // (sizes::FitStatusLine).
+    void ShowStatus(const sizes::StatusLine& line);
+    // The label changed width: the line drawn is fitted again.
+    void OnStatusTextSize(wxSizeEvent& event);
+    // Draws m_StatusLine fitted to the label's width.
+    void DrawStatus();
+    sizes::StatusLine m_StatusLine;
 
     // Commands.
     void OnButtonClick(wxCommandEvent& event);

@@ -13,6 +13,7 @@
 #include <wx/stattext.h>
 
 #include "disk.h"
+#include "drilldown.h"
 #include "filenames.h"
 #include "mainwindow.h"
 #include "pacing.h"
@@ -33,32 +34,6 @@ void Apply(wxListCtrl* list, pacing::Draw draw) {
     }
 }
 
-// The folder of a drill-down, reached without following a link: the folder
-// that its parent's listing sized (same device and inode), or, when that one
-// is gone (removed and made anew, say), the folder now at its place in the
-// tree, reached from the Start folder through the listed names one at a time,
-// none of them a link. The Start folder itself must still be the one that
-// was scanned. Not open otherwise.
-disk::Folder OpenForDrillDown(const ItemStore& items, long folderIndex) {
-    const Item* at = items.Find(folderIndex);
-    if (at && at->folderId) {
-        disk::Folder listed = disk::Folder::OpenListed(filenames::ToBytes(at->path), *at->folderId);
-        if (listed.IsOpen()) return listed;
-    }
-    std::vector<std::string> names;
-    long index = folderIndex;
-    while (at && at->parent != index) {
-        names.push_back(filenames::ToBytes(at->name));
-        index = at->parent;
-        at = items.Find(index);
-    }
-    if (!at || !at->folderId) return disk::Folder();
-    const disk::Folder start = disk::Folder::Open(filenames::ToBytes(at->path));
-    if (!start.IsOpen() || start.Id() != *at->folderId) return disk::Folder();
-    std::reverse(names.begin(), names.end());
-    return disk::Folder::OpenWithin(start, names);
-}
-
 }  // namespace
 
 // Receives the progress of one sub-folder's walk: draws the list rows that
@@ -73,9 +48,8 @@ public:
         const pacing::Draw draw = m_Pacer.WalkProgress();
         Apply(m_Window.m_ListCtrl, draw);
         if (draw.progress) {
-            wxStaticText* line = m_Window.m_StatusText;
-            line->SetLabelText(sizes::ProgressLine(m_Name, files, bytes));
-            line->Update();
+            m_Window.ShowStatus(sizes::ProgressParts(m_Name, files, bytes));
+            m_Window.m_StatusText->Update();
         }
         if (m_Window.m_WalkProgressHook) m_Window.m_WalkProgressHook(m_Name);
     }
@@ -124,8 +98,8 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
 
     // The folder is listed and its entries sized through one handle, so each
     // entry is looked up in the folder that was listed. A Start scan opens the
-    // path as the user named it, links and all; a drill-down opens only the
-    // folder its parent's listing sized, never what a link there leads to.
+    // path as the user named it, links and all; a drill-down reaches the
+    // folder from the Start folder through the tree only (drilldown.h).
     disk::Folder listed;
     if (parentIndex == folderIndex) {
         listed = disk::Folder::Open(filenames::ToBytes(folderPath));

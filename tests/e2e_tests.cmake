@@ -43,4 +43,14 @@ add_test(NAME e2e_empty_home
 set_tests_properties(e2e_empty_home PROPERTIES LABELS "gui;e2e" TIMEOUT 330 RUN_SERIAL TRUE
                      ENVIRONMENT "LC_ALL=C.UTF-8")
 
+# No session bus: on fresh displays of their own, with empty home folders and
+# no bus in the environment, two walks must write nothing and leave no
+# process running; with a bus the test starts, the accessibility bridge must
+# register the program.
+add_test(NAME e2e_no_session_bus
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/e2e/no_session_bus.sh
+                 $<TARGET_FILE:marrowby_e2e_driver>)
+set_tests_properties(e2e_no_session_bus PROPERTIES LABELS "gui;e2e" TIMEOUT 500 RUN_SERIAL TRUE
+                     SKIP_RETURN_CODE 77)
+
 marrowby_uses_real_input(e2e_binary e2e_navigation e2e_typing e2e_empty_home)

@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include <gtk/gtk.h>
+
 #include <gtest/gtest.h>
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/dirctrl.h>
+#include <wx/sizer.h>
 #include <wx/filepicker.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
@@ -76,6 +79,45 @@ private:
     std::string m_choose;
     int m_answer;
 };
+
+// The GtkEntry behind a one-line text control.
+GtkEntry* EntryOf(wxTextCtrl* field) {
+    GtkWidget* widget = static_cast<GtkWidget*>(field->GetHandle());
+    return widget && GTK_IS_ENTRY(widget) ? GTK_ENTRY(widget) : nullptr;
+}
+
+// The emoji chooser that `entry` has opened (GTK keeps it on the entry), or
+// null when it never opened one.
+GtkWidget* EmojiChooserOf(GtkEntry* entry) {
+    return static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(entry), "gtk-emoji-chooser"));
+}
+
+// The labels of the items of the context menu now shown, if any.
+std::vector<std::string> ShownMenuLabels() {
+    std::vector<std::string> labels;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* t = toplevels; t; t = t->next) {
+        GtkWidget* top = GTK_WIDGET(t->data);
+        if (!gtk_widget_get_visible(top)) continue;
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(top));
+        if (!child || !GTK_IS_MENU(child)) continue;
+        GList* items = gtk_container_get_children(GTK_CONTAINER(child));
+        for (GList* i = items; i; i = i->next)
+            if (GTK_IS_MENU_ITEM(i->data)) {
+                const char* label = gtk_menu_item_get_label(GTK_MENU_ITEM(i->data));
+                if (label) labels.push_back(label);
+            }
+        g_list_free(items);
+    }
+    g_list_free(toplevels);
+    return labels;
+}
+
+bool HasEmojiItem(const std::vector<std::string>& labels) {
+    for (const std::string& label : labels)
+        if (label.find("Emoji") != std::string::npos) return true;
+    return false;
+}
 
 class PickerTest : public WindowTest {
 protected:
@@ -262,6 +304,68 @@ TEST_F(PickerTest, BrowseOpensOnThePickersFolderAndHandsBackTheChoice) {
         ClickStart();
         ExpectScanOf(c.expected, c.expectedHoldsFile);
     }
+}
+
+// The path field offers no emoji chooser, which would write the user's
+// settings (its recent emoji): neither Ctrl+. nor the context menu opens
+// one. A plain text field beside it, which has the chooser, shows that the
+// keys and the click used here do open it where it exists.
+TEST_F(PickerTest, PathFieldOffersNoEmojiChooser) {
+    auto* plain = new wxTextCtrl(window, wxID_ANY);
+    window->GetSizer()->Add(plain, wxSizerFlags().Expand());
+    window->Layout();
+    RunPendingEvents(100);
+    GtkEntry* plainEntry = EntryOf(plain);
+    GtkEntry* fieldEntry = EntryOf(Field());
+    ASSERT_NE(plainEntry, nullptr);
+    ASSERT_NE(fieldEntry, nullptr);
+
+    struct Case {
+        const char* what;
+        wxTextCtrl* control;
+        GtkEntry* entry;
+        bool chooser;
+    };
+    const Case cases[] = {
+        {"a plain text field", plain, plainEntry, true},
+        {"the path field", Field(), fieldEntry, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClickOn(c.control);
+        ASSERT_TRUE(WaitFor(
+            "the field to take the focus", [&] { return wxWindow::FindFocus() == c.control; },
+            3000));
+        wxUIActionSimulator sim;
+        sim.Char('.', wxMOD_CONTROL);
+        // Where it must not open, time enough for it to open is given.
+        if (c.chooser)
+            WaitFor(
+                "the emoji chooser to open", [&] { return EmojiChooserOf(c.entry) != nullptr; },
+                3000);
+        else
+            RunPendingEvents(500);
+        const bool opened = EmojiChooserOf(c.entry) != nullptr;
+        EXPECT_EQ(opened, c.chooser) << "Ctrl+.";
+        if (opened) {
+            gtk_popover_popdown(GTK_POPOVER(EmojiChooserOf(c.entry)));
+            RunPendingEvents(100);
+        }
+
+        // The context menu, opened with a real right-click, and closed again.
+        const wxRect rect = c.control->GetScreenRect();
+        sim.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
+        RunPendingEvents(30);
+        sim.MouseClick(wxMOUSE_BTN_RIGHT);
+        ASSERT_TRUE(WaitFor(
+            "the context menu to open", [] { return !ShownMenuLabels().empty(); }, 3000));
+        EXPECT_EQ(HasEmojiItem(ShownMenuLabels()), c.chooser) << "context menu";
+        sim.Char(WXK_ESCAPE);
+        WaitFor(
+            "the context menu to close", [] { return ShownMenuLabels().empty(); }, 3000);
+    }
+    EXPECT_EQ(EmojiChooserOf(fieldEntry), nullptr);
+    plain->Destroy();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // list send them; walks are slowed through the window's walk-progress hook.
 #include <dirent.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <gtk/gtk.h>
 
 #include <wx/filepicker.h>
 #include <wx/listctrl.h>
@@ -380,6 +383,95 @@ TEST_F(ProgressTest, SummaryLineAfterScansThatEndAndScansThatFail) {
     Access(window).SetWalkProgressHook(nullptr);
     WaitForSummaryInk(rootSummary);
     ExpectSummaryInk(SummaryOnScreen(), rootSummary);
+}
+
+// What the summary label draws (GTK's own text for it), beside its own text.
+wxString DrawnText(wxStaticText* label) {
+    GtkWidget* widget = static_cast<GtkWidget*>(label->GetHandle());
+    return wxString::FromUTF8(gtk_label_get_text(GTK_LABEL(widget)));
+}
+
+// The number of text lines the summary label lays its drawn text out in.
+int DrawnLines(wxStaticText* label) {
+    GtkWidget* widget = static_cast<GtkWidget*>(label->GetHandle());
+    return pango_layout_get_line_count(gtk_label_get_layout(GTK_LABEL(widget)));
+}
+
+// The summary line shows its numbers, whatever the path: a Start folder
+// 4,000 bytes deep whose names hold a newline and a tab is drawn on one line
+// that fits the label, its middle shortened, the newline and tab shown as
+// symbols, the count and total whole at its end, and their ink on the screen
+// where the text puts them. A name holding right-to-left overrides and
+// isolates (U+202E, U+202D, U+2066) reorders nothing: its row shows the
+// characters as symbols, the summary line too; what the label and the store
+// hold is the real name.
+TEST_F(ProgressTest, SummaryLineShowsItsNumbersWhateverThePath) {
+    fixture::TempTree tree;
+    std::string rel = std::string(200, 'n') + "\nline";
+    rel += "/" + std::string(200, 't') + "\ttab";
+    for (char letter = 'a'; tree.Root().size() + rel.size() + 1 + 200 < 4000; ++letter)
+        rel += "/" + std::string(200, letter);
+    rel += "/" + std::string(4000 - tree.Root().size() - rel.size() - 2, 'z');
+    ASSERT_EQ(tree.Path(rel).size(), 4000u);
+    tree.MakeFile(rel + "/big", 12 * 1024 * 1024);
+    const std::string rlo =
+        "D_rlo \xe2\x80\xae"
+        "evil.txt";
+    const std::string lro =
+        "x\xe2\x80\xad"
+        "y\xe2\x81\xa6"
+        "z";
+    tree.MakeFile(rel + "/" + rlo, 1);
+    tree.MakeFolder(rel + "/" + lro);
+
+    // Scanned as Start scans it (a path field takes no newline).
+    const wxString path = filenames::FromBytes(tree.Path(rel));
+    Access(window).ClearContent();
+    NO_BOX(Access(window).GetContent(path, 0, 0));
+    const wxString tail = ": 3 items, 12.00 MB total";
+    EXPECT_EQ(Summary(), path + tail) << "the label's own text is the whole line";
+
+    wxStaticText* label = Access(window).StatusText();
+    const wxString drawn = DrawnText(label);
+    EXPECT_TRUE(drawn.EndsWith(wxString(wxUniChar(0x2069)) + tail)) << Utf8(drawn);
+    EXPECT_NE(drawn.Find(wxUniChar(0x2026)), wxNOT_FOUND) << "the path is shortened";
+    EXPECT_EQ(drawn.Find('\n'), wxNOT_FOUND);
+    EXPECT_EQ(DrawnLines(label), 1);
+    EXPECT_LE(label->GetTextExtent(drawn).x, label->GetClientSize().x);
+
+    // On screen: ink from the line's left edge to the end of the tail, and
+    // none beyond the label; the tail's own stretch holds ink.
+    WaitForSummaryInk(drawn);
+    const wxImage pixels = SummaryOnScreen();
+    ExpectSummaryInk(pixels, drawn);
+    const int tailFrom = label->GetTextExtent(drawn).x - label->GetTextExtent(tail).x;
+    ASSERT_GT(tailFrom, 0);
+    const wxImage tailPixels =
+        pixels.GetSubImage(wxRect(tailFrom, 0, label->GetTextExtent(tail).x, pixels.GetHeight()));
+    EXPECT_GE(InkColumns(tailPixels).first, 0) << "the count and total are not drawn";
+
+    // The rows: overrides and isolates shown, nothing reordered; the store
+    // keeps the real names.
+    std::vector<std::string> rows;
+    for (long i = 0; i < List()->GetItemCount(); ++i) rows.push_back(Utf8(List()->GetItemText(i)));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], "x<U+202D>y<U+2066>z");
+    std::sort(rows.begin() + 1, rows.end());
+    EXPECT_EQ(rows[1], "D_rlo <U+202E>evil.txt");
+    EXPECT_EQ(rows[2], "big");
+    bool stored = false;
+    for (long i = 1; i < Access(window).ItemCount(); ++i)
+        stored = stored || Utf8(At(i)->name) == rlo;
+    EXPECT_TRUE(stored) << "the item's name is not the real one";
+
+    // Entering the folder: its summary line shows the override as a symbol.
+    Activate("x<U+202D>y<U+2066>z");
+    EXPECT_EQ(Summary(), path + "/" + filenames::FromBytes(lro) + ": 0 items,    0 B total");
+    const wxString inner = DrawnText(label);
+    EXPECT_TRUE(
+        inner.EndsWith("<U+2066>z" + wxString(wxUniChar(0x2069)) + ": 0 items,    0 B total"))
+        << Utf8(inner);
+    EXPECT_EQ(DrawnLines(label), 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -613,18 +614,14 @@ TEST_F(ScanTest, SubFolderSwappedForALinkWhileTheScanRuns) {
 
 // Entering a listed sub-folder never follows a link: one swapped since for a
 // link (even a link to that same folder) is refused like a folder that cannot
-// be opened. The folder that was listed is entered, also when renamed away
-// and back, and so is a real folder that has taken its place since (reached
-// from the Start folder without a link); likewise below a starting path that
-// is itself a link.
+// be opened, and so is a different folder that has taken its place since.
+// The folder that was listed is entered, also when renamed away and back;
+// likewise below a starting path that is itself a link.
 TEST_F(ScanTest, DrillDownOnlyIntoTheFolderThatWasListed) {
     struct Case {
         const char* what;
         std::function<void(fixture::TempTree&)> change;
         bool enters;
-        // When it enters: the one entry listed and the folder's new size.
-        const char* entry = "inner";
-        std::uint64_t size = 70;
     };
     const Case cases[] = {
         {"unchanged", [](fixture::TempTree&) {}, true},
@@ -664,7 +661,7 @@ TEST_F(ScanTest, DrillDownOnlyIntoTheFolderThatWasListed) {
              t.Rename("root/sub", "elsewhere");
              t.MakeFile("root/sub/own", 3);
          },
-         true, "own", 3},
+         false},
     };
     for (const char* start : {"root", "via"}) {
         for (const Case& c : cases) {
@@ -681,8 +678,8 @@ TEST_F(ScanTest, DrillDownOnlyIntoTheFolderThatWasListed) {
 
             if (c.enters) {
                 EXPECT_EQ(Enter(sub), sub);
-                EXPECT_EQ(Names(Listed(), 1), std::vector<wxString>{c.entry});
-                EXPECT_EQ(At(sub)->size, c.size);
+                EXPECT_EQ(Names(Listed(), 1), std::vector<wxString>{"inner"});
+                EXPECT_EQ(At(sub)->size, 70u);
                 EXPECT_TRUE(At(sub)->scanned);
             } else {
                 RecordedBox box;
@@ -697,6 +694,78 @@ TEST_F(ScanTest, DrillDownOnlyIntoTheFolderThatWasListed) {
                 EXPECT_FALSE(At(sub)->scanned);
             }
         }
+    }
+}
+
+// The inode a new folder made right after `freed` was removed gets: the file
+// system hands `freed`'s inode on at once (ext4 does) when they are equal.
+ino_t InodeOf(const std::string& path) {
+    struct stat status;
+    return ::lstat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// Two levels down, a folder on the way to the one entered is moved out of the
+// tree and a link put in its place: start/A moved to outside/A, start/A a
+// link to it. B (inside A) is refused like a folder that cannot be opened,
+// even though it is the very folder that was listed, and nothing made
+// outside the tree shows. Likewise when A is removed and a folder made
+// outside takes over A's freed inode, and its B takes over B's (the device
+// and inode of B check out), which only the link brings back into the tree.
+TEST_F(ScanTest, DrillDownNeverPassesThroughALinkOnTheWay) {
+    struct Case {
+        const char* what;
+        // Changes the tree after A was entered; false when this file system
+        // does not hand freed inodes on, so the case cannot be made.
+        std::function<bool(fixture::TempTree&)> change;
+    };
+    const Case cases[] = {
+        {"A moved outside the tree and a link put in its place",
+         [](fixture::TempTree& t) {
+             t.Rename("start/A", "outside/A");
+             t.MakeSymlink("start/A", t.Path("outside/A"));
+             t.MakeFile("outside/A/B/planted", 5 * kGiB);
+             return true;
+         }},
+        {"A removed and a folder outside given its inode, linked in its place",
+         [](fixture::TempTree& t) {
+             const ino_t a = InodeOf(t.Path("start/A"));
+             const ino_t b = InodeOf(t.Path("start/A/B"));
+             t.Remove("start/A");
+             t.MakeFolder("outside/A2");
+             t.MakeFolder("outside/A2/B");
+             if (InodeOf(t.Path("outside/A2")) != a || InodeOf(t.Path("outside/A2/B")) != b)
+                 return false;
+             t.MakeFile("outside/A2/B/planted", 5 * kGiB);
+             t.MakeSymlink("start/A", t.Path("outside/A2"));
+             return true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture::TempTree tree;
+        tree.MakeFile("start/A/B/inner", 70);
+        tree.MakeFolder("outside");
+        EXPECT_EQ(Start(WxPath(tree, "start")), 0);
+        const long a = IndexOf("A");
+        ASSERT_GT(a, 0);
+        EXPECT_EQ(Enter(a), a);
+        const long b = IndexOf("B");
+        ASSERT_GT(b, 0);
+        if (!c.change(tree)) {
+            std::printf("[  SKIPPED ] %s: this file system does not hand a freed inode on\n",
+                        c.what);
+            continue;
+        }
+
+        RecordedBox box;
+        int result = 0;
+        wxTEST_DIALOG(result = Access(window).GetContent(At(b)->path, At(b)->parent, b),
+                      ExpectBox(box));
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(box.message, "Unable to opet directory " + WxPath(tree, "start/A/B"));
+        EXPECT_EQ(Names(Listed()), std::vector<wxString>{".."});
+        EXPECT_EQ(At(b)->size, 0u);
+        EXPECT_FALSE(At(b)->scanned);
     }
 }
 

@@ -7,11 +7,11 @@ target_link_libraries(navigation_test PRIVATE marrowby_fixture_tree)
 # What a scan shows while it runs, read back from the screen; the summary
 # line after scans that end and scans that fail.
 marrowby_gui_test(progress_test progress_test.cpp support/screen_pixels.cpp)
-target_link_libraries(progress_test PRIVATE marrowby_fixture_tree X11::X11)
+target_link_libraries(progress_test PRIVATE marrowby_fixture_tree X11::X11 PkgConfig::GTK3)
 
 # The folder picker: long paths through its field and the Browse dialog.
 marrowby_gui_test(picker_test picker_test.cpp)
-target_link_libraries(picker_test PRIVATE marrowby_fixture_tree)
+target_link_libraries(picker_test PRIVATE marrowby_fixture_tree PkgConfig::GTK3)
 
 # Root reads every folder whatever its permission bits, so the scan of
 # unreadable folders runs once more as the unprivileged user 65534 (when the

@@ -193,4 +193,104 @@ TEST(SizeSummary, ProgressLine) {
     }
 }
 
+// Characters that would act on the text around them are shown as such; the
+// rest is kept. Isolates go only around text that is not plain ASCII.
+TEST(StatusText, VisibleAndIsolated) {
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* visible;
+    };
+    const Case cases[] = {
+        {"plain", "notes.txt", "notes.txt"},
+        {"another script", "\xc3\xa9t\xc3\xa9 \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d",
+         "\xc3\xa9t\xc3\xa9 \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d"},
+        {"right-to-left override (U+202E)",
+         "D_rlo \xe2\x80\xae"
+         "evil.txt",
+         "D_rlo <U+202E>evil.txt"},
+        {"left-to-right override (U+202D)",
+         "a\xe2\x80\xad"
+         "b",
+         "a<U+202D>b"},
+        {"left-to-right isolate (U+2066) and its pop (U+2069)", "x\xe2\x81\xa6y\xe2\x81\xa9z",
+         "x<U+2066>y<U+2069>z"},
+        {"marks and the Arabic letter mark", "\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c",
+         "<U+200E><U+200F><U+061C>"},
+        {"newline and tab", "line\none\ttab", "line\xe2\x90\x8aone\xe2\x90\x89tab"},
+        {"carriage return, escape, DEL", "\r\x1b\x7f", "\xe2\x90\x8d\xe2\x90\x9b\xe2\x90\xa1"},
+        {"a C1 control and the line separator", "\xc2\x85|\xe2\x80\xa8", "<U+0085>|<U+2028>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Text(sizes::Visible(wxString::FromUTF8(c.text))), c.visible);
+    }
+
+    EXPECT_EQ(Text(sizes::Isolated("/home/u/50% & x")), "/home/u/50% & x");
+    EXPECT_EQ(Text(sizes::Isolated(wxString::FromUTF8("/a/\xe2\x80\xae"
+                                                      "b"))),
+              "\xe2\x81\xa8/a/\xe2\x80\xae"
+              "b\xe2\x81\xa9");
+}
+
+// The line drawn: the name visible and isolated, shortened in its middle
+// only as far as needed, the texts around it whole. Measured here at one
+// pixel a character; the isolates, as a renderer draws them, take none (a
+// shortened name holds the ellipsis, so it is isolated).
+TEST(StatusText, FittedToTheWidth) {
+    const auto measure = [](const wxString& text) {
+        int width = 0;
+        for (wxUniChar c : text) width += c == 0x2068 || c == 0x2069 ? 0 : 1;
+        return width;
+    };
+    const wxString fsi(wxUniChar(0x2068)), pdi(wxUniChar(0x2069)), ellipsis(wxUniChar(0x2026));
+    const sizes::StatusLine summary = sizes::SummaryParts("/data/projects", 3, 2048);
+    const wxString tail = ": 3 items, 2 KB total";
+    EXPECT_EQ(summary.Full(), "/data/projects" + tail);
+
+    // Room for everything, and exactly enough.
+    EXPECT_EQ(sizes::FitStatusLine(summary, 500, measure), "/data/projects" + tail);
+    EXPECT_EQ(sizes::FitStatusLine(summary, 14 + tail.length(), measure), "/data/projects" + tail);
+    // One less: the path loses a character from its middle, half from each end.
+    EXPECT_EQ(sizes::FitStatusLine(summary, 13 + tail.length(), measure),
+              fsi + "/data/" + ellipsis + "ojects" + pdi + tail);
+    EXPECT_EQ(sizes::FitStatusLine(summary, 5 + tail.length(), measure),
+              fsi + "/d" + ellipsis + "ts" + pdi + tail);
+    // Not even room for the tail: the ellipsis alone stands for the path.
+    EXPECT_EQ(sizes::FitStatusLine(summary, 3, measure), fsi + ellipsis + pdi + tail);
+
+    // A 4,000-character path with a newline and a tab: one line, the
+    // controls visible, the end of the path and the whole tail in view.
+    const wxString deep = "/" + wxString('d', 2000) + "\n/" + wxString('e', 1996) + "\t";
+    const sizes::StatusLine line = sizes::SummaryParts(deep, 12, 12 * 1024 * 1024);
+    EXPECT_EQ(line.Full(), deep + ": 12 items, 12.00 MB total");
+    const wxString fitted = sizes::FitStatusLine(line, 300, measure);
+    EXPECT_LE(measure(fitted), 300);
+    EXPECT_EQ(measure(fitted), 300) << "as much of the path as fits";
+    EXPECT_TRUE(
+        fitted.EndsWith("eee" + wxString(wxUniChar(0x2409)) + pdi + ": 12 items, 12.00 MB total"))
+        << Text(fitted);
+    EXPECT_TRUE(fitted.StartsWith(fsi + "/ddd")) << Text(fitted);
+    EXPECT_EQ(fitted.Find('\n'), wxNOT_FOUND);
+    EXPECT_EQ(fitted.Find('\t'), wxNOT_FOUND);
+
+    // A name that could reorder (right-to-left letters, an override):
+    // isolated, its override visible; the progress line's own texts on both
+    // sides of it stay whole, a "%" in it too. Once its override is made
+    // visible, an ASCII name is left as it is: nothing in it reorders.
+    const wxString hebrew = wxString::FromUTF8("\xd7\xa9\xd7\x9c");
+    const wxString rlo = wxString::FromUTF8("50% \xe2\x80\xae") + hebrew;
+    const sizes::StatusLine progress = sizes::ProgressParts(rlo, 4, 0);
+    EXPECT_EQ(progress.before, "Reading ");
+    EXPECT_EQ(progress.name, rlo);
+    EXPECT_EQ(progress.after, ": 4 files, 0.00 MB so far");
+    EXPECT_EQ(sizes::FitStatusLine(progress, 500, measure),
+              "Reading " + fsi + "50% <U+202E>" + hebrew + pdi + ": 4 files, 0.00 MB so far");
+    EXPECT_EQ(sizes::FitStatusLine(sizes::ProgressParts(wxString::FromUTF8("a\xe2\x80\xae"
+                                                                           "b"),
+                                                        1, 0),
+                                   500, measure),
+              "Reading a<U+202E>b: 1 file, 0.00 MB so far");
+}
+
 }  // namespace

@@ -1,0 +1,31 @@
+#include "drilldown.h"
+
+#include <string>
+#include <vector>
+
+#include "filenames.h"
+
+disk::Folder OpenForDrillDown(const ItemStore& items, long folderIndex) {
+    // The items from the folder up to (not including) the Start folder.
+    std::vector<const Item*> way;
+    long index = folderIndex;
+    const Item* at = items.Find(index);
+    while (at && at->parent != index) {
+        way.push_back(at);
+        index = at->parent;
+        at = items.Find(index);
+    }
+    if (!at || !at->folderId) return disk::Folder();
+
+    disk::Folder folder = disk::Folder::Open(filenames::ToBytes(at->path));
+    if (!folder.IsOpen() || folder.Id() != *at->folderId) return disk::Folder();
+    for (auto step = way.rbegin(); step != way.rend(); ++step) {
+        const Item& item = **step;
+        if (!item.folderId) return disk::Folder();
+        disk::Folder next = disk::Folder::OpenWithin(
+            folder, std::vector<std::string>{filenames::ToBytes(item.name)});
+        if (!next.IsOpen() || next.Id() != *item.folderId) return disk::Folder();
+        folder = std::move(next);
+    }
+    return folder;
+}
