@@ -21,10 +21,15 @@ disk::Folder OpenForDrillDown(const ItemStore& items, long folderIndex) {
     if (!folder.IsOpen() || folder.Id() != *at->folderId) return disk::Folder();
     for (auto step = way.rbegin(); step != way.rend(); ++step) {
         const Item& item = **step;
-        if (!item.folderId) return disk::Folder();
+        // The folder entered is read afresh, so a real folder now at its
+        // place will do; every folder above it must be the one whose listing
+        // named the next step.
+        const bool entered = &item == way.front();
+        if (!entered && !item.folderId) return disk::Folder();
         disk::Folder next = disk::Folder::OpenWithin(
             folder, std::vector<std::string>{filenames::ToBytes(item.name)});
-        if (!next.IsOpen() || next.Id() != *item.folderId) return disk::Folder();
+        if (!next.IsOpen()) return disk::Folder();
+        if (!entered && next.Id() != *item.folderId) return disk::Folder();
         folder = std::move(next);
     }
     return folder;

@@ -66,6 +66,7 @@ TEST(DrillDownTest, ReachedOnlyThroughTheTree) {
         // Changes the tree (or the inventory) after it was recorded.
         std::function<void(fixture::TempTree&, Inventory&)> change;
         bool opens;
+        bool recordedB = true;  // when it opens: the B that was recorded
     };
     const Case cases[] = {
         {"unchanged", [](fixture::TempTree&, Inventory&) {}, true},
@@ -99,12 +100,14 @@ TEST(DrillDownTest, ReachedOnlyThroughTheTree) {
              t.MakeFolder("start/A/B");
          },
          false},
-        {"B swapped for a different folder",
+        {"B, the folder entered, swapped for a different folder: read afresh",
          [](fixture::TempTree& t, Inventory&) {
              t.Rename("start/A/B", "outside/oldB");
              t.MakeFolder("start/A/B");
          },
-         false},
+         true, false},
+        {"B with no folder recorded: the folder at its place",
+         [](fixture::TempTree&, Inventory& inventory) { inventory.At(2).folderId.reset(); }, true},
         {"B gone", [](fixture::TempTree& t, Inventory&) { t.Remove("start/A/B"); }, false},
         {"B swapped for a file",
          [](fixture::TempTree& t, Inventory&) {
@@ -135,7 +138,8 @@ TEST(DrillDownTest, ReachedOnlyThroughTheTree) {
         const disk::Folder opened = OpenForDrillDown(inventory.Store(), 2);
         EXPECT_EQ(opened.IsOpen(), c.opens);
         if (opened.IsOpen()) {
-            EXPECT_TRUE(opened.Id() == b);
+            EXPECT_EQ(opened.Id() == b, c.recordedB);
+            EXPECT_TRUE(opened.Id() == *IdOf(tree.Path("start/A/B")));
         }
     }
 }

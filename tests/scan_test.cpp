@@ -614,14 +614,18 @@ TEST_F(ScanTest, SubFolderSwappedForALinkWhileTheScanRuns) {
 
 // Entering a listed sub-folder never follows a link: one swapped since for a
 // link (even a link to that same folder) is refused like a folder that cannot
-// be opened, and so is a different folder that has taken its place since.
-// The folder that was listed is entered, also when renamed away and back;
-// likewise below a starting path that is itself a link.
+// be opened. The folder that was listed is entered, also when renamed away
+// and back, and so is a real folder that has taken its place since (reached
+// from the Start folder without a link); likewise below a starting path that
+// is itself a link.
 TEST_F(ScanTest, DrillDownOnlyIntoTheFolderThatWasListed) {
     struct Case {
         const char* what;
         std::function<void(fixture::TempTree&)> change;
         bool enters;
+        // When it enters: the one entry listed and the folder's new size.
+        const char* entry = "inner";
+        std::uint64_t size = 70;
     };
     const Case cases[] = {
         {"unchanged", [](fixture::TempTree&) {}, true},
@@ -661,7 +665,7 @@ TEST_F(ScanTest, DrillDownOnlyIntoTheFolderThatWasListed) {
              t.Rename("root/sub", "elsewhere");
              t.MakeFile("root/sub/own", 3);
          },
-         false},
+         true, "own", 3},
     };
     for (const char* start : {"root", "via"}) {
         for (const Case& c : cases) {
@@ -678,8 +682,8 @@ TEST_F(ScanTest, DrillDownOnlyIntoTheFolderThatWasListed) {
 
             if (c.enters) {
                 EXPECT_EQ(Enter(sub), sub);
-                EXPECT_EQ(Names(Listed(), 1), std::vector<wxString>{"inner"});
-                EXPECT_EQ(At(sub)->size, 70u);
+                EXPECT_EQ(Names(Listed(), 1), std::vector<wxString>{c.entry});
+                EXPECT_EQ(At(sub)->size, c.size);
                 EXPECT_TRUE(At(sub)->scanned);
             } else {
                 RecordedBox box;
