@@ -11,12 +11,14 @@
 #include <wx/icon.h>
 
 #include "item.h"
+#include "pacing.h"
 #include "store.h"
 
 class wxCheckBox;
 class wxDirPickerCtrl;
 class wxImageList;
 class wxListCtrl;
+class wxKeyEvent;
 class wxListEvent;
 class wxPanel;
 class wxSizeEvent;
@@ -77,6 +79,15 @@ private:
     int GetContent(const wxString& path, long parentIndex, long folderIndex);
     // Receives the progress reports of one sub-folder's walk (scan.cpp).
     class WalkProgress;
+    // Draws what the pacing of a scan asks for: the list (its columns fitted
+    // first) and the summary line with the text `progress` gives, then lets
+    // it reach the screen without handling any event; tells the pacer when
+    // the list's repaint is done.
+    void DrawScan(pacing::ScanPacer& pacer, pacing::Draw draw,
+                  const std::function<wxString()>& progress);
+    // The clock of every scan's pacing (the steady clock; benchmarks stop it
+    // to measure a scan without its repaints).
+    pacing::Now m_PacingClock = pacing::Clock::now;
 
     // Listing.
     // Empties the list and gives it its "Name" and "Size" columns.
@@ -89,6 +100,10 @@ private:
     void DisplaySummary(Item* folder, std::uint64_t total);
     // Lists an already scanned folder again, from memory.
     void DisplayList(long index);
+    // The end of every listing (a scan's or DisplayList's): the first row
+    // becomes the current one, so Up, Down and Enter act on rows, and the
+    // heading is redrawn in step with the columns.
+    void ShowListing();
 
     // Commands.
     void OnButtonClick(wxCommandEvent& event);
@@ -123,6 +138,9 @@ private:
     // The list changed size (the window was resized, or a scroll bar came or
     // went): KeepSizesInView.
     void OnListctrlSize(wxSizeEvent& event);
+    // A key pressed in the list: Enter with no current row (an empty
+    // listing) stops here instead of pressing the default button, Start.
+    void OnListctrlCharHook(wxKeyEvent& event);
     // Column 0's width as FitColumns measured it, before any narrowing.
     int m_NameColumnWidth = 0;
     // The picker's Browse button: FolderDialog on the picker's path; a folder
