@@ -23,6 +23,7 @@
 #include "filenames.h"
 #include "fixture_tree.h"
 #include "modal_hook.h"
+#include "native_input.h"
 #include "screen_pixels.h"
 #include "window_fixture.h"
 
@@ -207,6 +208,76 @@ TEST_F(ProgressTest, RowsAndProgressOnScreenWhileTheNextWalkRuns) {
     EXPECT_EQ(Summary(), WxPath(tree, "new") + ": 2 items, 1 KB total");
     WaitForSummaryInk(Summary());
     ExpectSummaryInk(SummaryOnScreen(), Summary());
+}
+
+// The list's row area: of the list's own child windows, the tallest (the
+// other is its heading).
+wxWindow* ListBody(wxListCtrl* list) {
+    wxWindow* body = nullptr;
+    for (wxWindow* child : list->GetChildren())
+        if (!body || child->GetSize().y > body->GetSize().y) body = child;
+    return body;
+}
+
+// Input that comes while a scan runs waits until the scan ends: a key press,
+// a click on the list and the close request, put into the toolkit's native
+// queue as the display server's input arrives there, and an event queued in
+// the program, all come during a walk whose progress is drawn (so the main
+// loop runs meanwhile); none is handled before the scan ends, each is after.
+TEST_F(ProgressTest, InputDuringAScanWaitsForItsEnd) {
+    fixture::TempTree tree;
+    MakeFiles(tree, "new/slow", 640);
+    List()->SetFocus();
+    RunPendingEvents();
+
+    bool scanning = false;
+    int keys = 0, clicks = 0, closes = 0, handledDuringScan = 0;
+    auto count = [&](int& counter) {
+        ++counter;
+        if (scanning) ++handledDuringScan;
+    };
+    window->Bind(wxEVT_CHAR_HOOK, [&](wxKeyEvent& event) {
+        count(keys);
+        event.Skip();
+    });
+    wxWindow* rows = ListBody(List());
+    ASSERT_NE(rows, nullptr);
+    rows->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent& event) {
+        count(clicks);
+        event.Skip();
+    });
+    // The window stays: the test's own handler takes the request and vetoes it.
+    window->Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent& event) {
+        count(closes);
+        event.Veto();
+    });
+
+    bool queuedRan = false, queuedRanDuringScan = false;
+    int reports = 0;
+    wxString progressShown;
+    Access(window).SetWalkProgressHook([&](const wxString& name) {
+        if (reports++ == 0) {
+            PutKeyPress(window);
+            PutClick(rows, 20, 10);
+            PutCloseRequest(window);
+            window->CallAfter([&queuedRan] { queuedRan = true; });
+        }
+        queuedRanDuringScan = queuedRanDuringScan || queuedRan;
+        if (ProgressCount(Summary(), name, "0.00 MB") >= 0) progressShown = Summary();
+        wxMilliSleep(40);
+    });
+    scanning = true;
+    PressStart(WxPath(tree, "new"));
+    scanning = false;
+    Access(window).SetWalkProgressHook(nullptr);
+    ASSERT_GE(reports, 10);
+    EXPECT_FALSE(progressShown.empty()) << "the walk's progress was never drawn";
+
+    EXPECT_EQ(handledDuringScan, 0) << "input was handled during the scan";
+    EXPECT_FALSE(queuedRanDuringScan) << "a queued event ran during the scan";
+    WaitFor("the key press, the click, the close request and the queued event",
+            [&] { return keys > 0 && clicks > 0 && closes > 0 && queuedRan; });
+    EXPECT_EQ(handledDuringScan, 0);
 }
 
 // A row that waits for its repaint while the summary line is redrawn is not

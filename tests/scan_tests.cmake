@@ -6,9 +6,20 @@ target_link_libraries(navigation_test PRIVATE marrowby_fixture_tree)
 
 # What a scan shows while it runs, read back from the screen; the summary
 # line after scans that end and scans that fail.
+# Input that comes during a scan is put into GDK's own queue (GTK's headers).
 find_package(X11 REQUIRED)
-marrowby_gui_test(progress_test progress_test.cpp support/screen_pixels.cpp)
-target_link_libraries(progress_test PRIVATE marrowby_fixture_tree X11::X11)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+marrowby_gui_test(progress_test progress_test.cpp support/screen_pixels.cpp
+                  support/native_input.cpp)
+target_link_libraries(progress_test PRIVATE marrowby_fixture_tree X11::X11 PkgConfig::GTK3)
+# The same natively on Wayland, on a headless compositor of its own (as user
+# 65534 when run as root): what reaches the screen there depends on the main
+# loop, not on the drawing calls alone.
+add_test(NAME progress_test_wayland
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/support/run_on_wayland.sh $<TARGET_FILE:progress_test>)
+set_tests_properties(progress_test_wayland PROPERTIES LABELS "gui;wayland" TIMEOUT 600
+                     SKIP_RETURN_CODE 77)
 
 # The folder picker: long paths through its field and the Browse dialog.
 marrowby_gui_test(picker_test picker_test.cpp)
