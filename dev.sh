@@ -21,9 +21,12 @@ BUILD_SAN=${BUILD_SAN:-build-sanitize}
 BUILD_PACKAGES=(build-essential cmake pkg-config libwxgtk3.2-dev libgtest-dev)
 # What the tests need beyond that: a virtual X display (xvfb-run needs xauth),
 # Xlib and XTEST for real input, and the desktop-file, manual-page and
-# packaging checks.
+# packaging checks; a headless Wayland compositor (sway) and its screen
+# reader (grim), GTK's headers (input put into its queue), and the locales'
+# sources (a test makes de_DE.UTF-8 of them).
 TEST_PACKAGES=(xvfb xauth libx11-dev libxtst-dev desktop-file-utils appstream dpkg-dev file
-               lintian man-db groff-base python3-debian clang-format)
+               lintian man-db groff-base python3-debian clang-format
+               sway grim libgtk-3-dev locales)
 # The screenshot script finds the window and grabs it.
 SCREENSHOT_PACKAGES=(xdotool x11-utils imagemagick)
 

@@ -20,6 +20,13 @@ add_test(NAME progress_test_wayland
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/support/run_on_wayland.sh $<TARGET_FILE:progress_test>)
 set_tests_properties(progress_test_wayland PROPERTIES LABELS "gui;wayland" TIMEOUT 600
                      SKIP_RETURN_CODE 77)
+# And in a locale that writes numbers otherwise (de_DE.UTF-8): the summary
+# and progress lines read the same.
+add_test(NAME progress_test_german_locale
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/support/with_german_locale.sh
+                 ${CMAKE_CURRENT_BINARY_DIR}/locale $<TARGET_FILE:progress_test>)
+set_tests_properties(progress_test_german_locale PROPERTIES LABELS gui TIMEOUT 600
+                     SKIP_RETURN_CODE 77)
 
 # The folder picker: long paths through its field and the Browse dialog.
 marrowby_gui_test(picker_test picker_test.cpp)
