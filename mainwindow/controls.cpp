@@ -28,6 +28,8 @@ namespace {
 // Width, in pixels, at which the legend's two notes wrap: it keeps the legend
 // column narrow.
 constexpr int kLegendWrapWidth = 120;
+// The smallest common laptop screen, which the window fits when it opens.
+const wxSize kSmallScreen(1366, 768);
 
 wxFont ShownFont(int points, wxFontWeight weight) {
     return wxFont(points, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, weight, false,
@@ -145,10 +147,10 @@ void MainWindow::CreateControls() {
     const wxSizerFlags spanning = wxSizerFlags().Expand().Border(wxALL, kBorder);
     const wxSizerFlags bordered = wxSizerFlags().Border(wxALL, kBorder);
 
-    auto* note = new wxStaticText(
-        m_LegendPanel, wxID_STATIC,
+    const wxString noteText =
         _("Please note that it may take some time to get results, depending on a number of "
-          "files."));
+          "files.");
+    auto* note = new wxStaticText(m_LegendPanel, wxID_STATIC, noteText);
     plain(note)->Wrap(wrapWidth);
     legendColumn->Add(note, spanning);
 
@@ -168,9 +170,9 @@ void MainWindow::CreateControls() {
 
     legendColumn->Add(new wxStaticLine(m_LegendPanel, wxID_STATIC), spanning);
 
-    auto* hint = new wxStaticText(
-        m_LegendPanel, wxID_STATIC,
-        _("Double-click on a folder to drill down, use \"..\" to go back to the parent folder"));
+    const wxString hintText =
+        _("Double-click on a folder to drill down, use \"..\" to go back to the parent folder");
+    auto* hint = new wxStaticText(m_LegendPanel, wxID_STATIC, hintText);
     plain(hint)->Wrap(wrapWidth);
     legendColumn->Add(hint, spanning);
 
@@ -218,4 +220,16 @@ void MainWindow::CreateControls() {
 
     // Lent to the list; the window keeps ownership and deletes it.
     m_ListCtrl->SetImageList(m_ImageList, wxIMAGE_LIST_SMALL);
+
+    // Large text: while the window would open taller than a small laptop
+    // screen, the two notes (the legend's tallest part) wrap wider, a fifth
+    // at a time, as long as the window stays narrower than that screen.
+    for (int width = wrapWidth * 6 / 5;; width = width * 6 / 5) {
+        const wxSize opening = topSizer->ComputeFittingWindowSize(this);
+        if (opening.y <= kSmallScreen.y || opening.x > kSmallScreen.x) break;
+        for (auto [text, label] : {std::pair{note, &noteText}, std::pair{hint, &hintText}}) {
+            text->SetLabel(*label);
+            text->Wrap(width);
+        }
+    }
 }
