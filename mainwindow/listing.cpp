@@ -125,7 +125,18 @@ void MainWindow::OnListctrlSize(wxSizeEvent& event) {
 
 void MainWindow::OnListctrlCharHook(wxKeyEvent& event) {
     const int key = event.GetKeyCode();
-    const bool enter = key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
-    if (enter && m_ListCtrl->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED) < 0) return;
-    event.Skip();
+    if (key != WXK_RETURN && key != WXK_NUMPAD_ENTER) {
+        event.Skip();
+        return;
+    }
+    // Enter acts on the current row here, as a double-click on it would (the
+    // generic list's own Enter does not always reach it: a listing shown
+    // while a key was being handled leaves it ignoring the next Enter), and
+    // without a current row it does nothing: it never reaches Start.
+    const long row = m_ListCtrl->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    if (row < 0) return;
+    wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, m_ListCtrl->GetId());
+    activated.SetEventObject(m_ListCtrl);
+    activated.m_itemIndex = row;
+    m_ListCtrl->GetEventHandler()->ProcessEvent(activated);
 }

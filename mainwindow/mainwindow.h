@@ -138,8 +138,9 @@ private:
     // The list changed size (the window was resized, or a scroll bar came or
     // went): KeepSizesInView.
     void OnListctrlSize(wxSizeEvent& event);
-    // A key pressed in the list: Enter with no current row (an empty
-    // listing) stops here instead of pressing the default button, Start.
+    // A key pressed in the list: Enter activates the current row, and with
+    // no current row (an empty listing) does nothing, instead of pressing
+    // the default button, Start.
     void OnListctrlCharHook(wxKeyEvent& event);
     // Column 0's width as FitColumns measured it, before any narrowing.
     int m_NameColumnWidth = 0;

@@ -40,4 +40,4 @@ add_test(NAME scan_test_unprivileged
                  --gtest_filter=ScanTest.UnreadableFoldersCountNothingAndTheScanGoesOn)
 set_tests_properties(scan_test_unprivileged PROPERTIES LABELS gui TIMEOUT 600
                      ENVIRONMENT "LC_ALL=C.UTF-8")
-marrowby_uses_real_input(picker_test)
+marrowby_uses_real_input(picker_test navigation_test)
