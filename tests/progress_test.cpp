@@ -280,6 +280,46 @@ TEST_F(ProgressTest, InputDuringAScanWaitsForItsEnd) {
     EXPECT_EQ(handledDuringScan, 0);
 }
 
+// The heading is drawn in step with the columns after every scan: the
+// "Size" heading's right edge on the screen where the sizes' right edges
+// are, after a Start scan and after a drill-down read from disk whose names
+// are far wider than its parent's.
+TEST_F(ProgressTest, HeadingInStepWithTheColumnsAfterEveryScan) {
+    fixture::TempTree tree;
+    tree.MakeFile("sub/a-file-with-a-name-much-wider-than-any-in-its-parent", 5);
+    tree.MakeFile("sub/another-file-with-a-name-wider-than-any-in-its-parent", 7);
+    tree.MakeFolder("sub/a-folder-named-at-some-length-too");
+    wxWindow* body = ListBody(List());
+    wxWindow* heading = nullptr;
+    for (wxWindow* child : List()->GetChildren())
+        if (child != body) heading = child;
+    ASSERT_NE(heading, nullptr);
+
+    // The rightmost column holding ink (text darker than the background) in
+    // the Size column's part of `window`.
+    auto inkRight = [&](wxWindow* part, int top, int height) {
+        const int left = List()->GetColumnWidth(0);
+        const wxImage pixels = ScreenPixels(part, wxRect(left, top, 150, height));
+        const std::pair<int, int> ink = InkColumns(pixels, 200);
+        return ink.second < 0 ? -1 : left + ink.second;
+    };
+    for (const char* step : {"Start", "drill-down"}) {
+        SCOPED_TRACE(step);
+        if (std::string(step) == "Start")
+            PressStart(WxPath(tree));
+        else
+            Activate("sub");
+        RunPendingEvents(300);
+        wxRect last;
+        ASSERT_TRUE(List()->GetItemRect(List()->GetItemCount() - 1, last));
+        const int rowsRight = inkRight(body, 0, last.GetBottom());
+        const int headingRight = inkRight(heading, 0, heading->GetClientSize().y);
+        ASSERT_GE(rowsRight, 0) << "no size on the screen";
+        ASSERT_GE(headingRight, 0) << "no heading on the screen";
+        EXPECT_NEAR(headingRight, rowsRight, 12) << "the heading is out of step with the sizes";
+    }
+}
+
 // A row that waits for its repaint while the summary line is redrawn is not
 // lost. Three sub-folders: the first walk shows progress; the hook times the
 // end of that walk and the quick second one so that the second row comes
