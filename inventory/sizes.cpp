@@ -72,8 +72,8 @@ const SizeClass& ClassOf(std::uint64_t size, Kind kind) {
 Shown Show(std::uint64_t size, Kind kind) {
     const SizeClass& c = ClassOf(size, kind);
     // One row of a possibly huge listing: the C library's snprintf (the same
-    // printf rules and numeric locale as wxString::Format) into a stack buffer
-    // costs a fraction of the toolkit's own formatting.
+    // printf rules as wxString::Format, here in the C locale) into a stack
+    // buffer costs a fraction of the toolkit's own formatting.
     char text[64];
     const CNumbers inC;
     const int written = std::snprintf(text, sizeof text, c.format, Scaled(size, c.shift));
