@@ -378,7 +378,10 @@ TEST_F(ProgressTest, RowWaitingWhileTheSummaryLineIsRedrawnIsDrawnLater) {
                         redrawn && CountColour(RowOnScreen(1), kFolderColour) == 0;
                 }
                 wxMilliSleep(20);
-                if (!checked && Clock::now() - thirdSince >= milliseconds(80)) {
+                // From 80 ms on (its repaint is due by then), for as long as
+                // the walk runs: a compositor may show a frame a little later
+                // than it was drawn.
+                if (!secondRowOnScreen && Clock::now() - thirdSince >= milliseconds(80)) {
                     checked = true;
                     secondRowOnScreen = CountColour(RowOnScreen(1), kFolderColour) > 0;
                 }
