@@ -22,11 +22,13 @@ BUILD_PACKAGES=(build-essential cmake pkg-config libwxgtk3.2-dev)
 # What the tests need beyond that: GoogleTest, a virtual X display (xvfb-run
 # needs xauth), Xlib and XTEST for real input, the desktop-file, manual-page
 # and packaging checks, the code-style check, git (the package's times come
-# from the commit), and a session bus with the accessibility registry for the
-# session-bus test.
+# from the commit), a session bus with the accessibility registry for the
+# session-bus test, a headless Wayland compositor (sway) and its screen reader
+# (grim), GTK's headers (input put into its queue), and the locales' sources
+# (a test makes de_DE.UTF-8 of them).
 TEST_PACKAGES=(libgtest-dev xvfb xauth libx11-dev libxtst-dev desktop-file-utils appstream
                dpkg-dev file lintian man-db groff-base python3-debian clang-format git
-               dbus-daemon dbus-bin dbus-x11 at-spi2-core)
+               dbus-daemon dbus-bin dbus-x11 at-spi2-core sway grim libgtk-3-dev locales)
 # The screenshot script finds the window and grabs it.
 SCREENSHOT_PACKAGES=(xdotool x11-utils imagemagick)
 

@@ -16,6 +16,20 @@
 //   InsertItem     the bare minimum: one InsertItem (text and image) a row;
 //   own work       the program's work alone, without the list: the store
 //                  look-ups, the size class, the size text and the colour.
+//
+// Then, side by side in the same run, scans read from disk as Start reads
+// them (the list shown and drawn as the scan goes), on trees made in a
+// temporary folder:
+//   sub-folders    Start scans of 5,000, 20,000 and 40,000 empty sub-folders
+//                  against DisplayList of the same rows from memory (the
+//                  share of a scan that its repaints and per-row work take);
+//   files          a Start scan of a folder of 200,000 files with the pacing
+//                  (rows drawn as it goes, the progress line) and without
+//                  (its clock stopped: drawn only at the start and the end);
+//   memory         the resident set size sampled during a scan of 40,000
+//                  sub-folders (flat, whatever the number of repaints).
+// "list_bench scans" runs only these; "list_bench list N..." only the table.
+//
 // Each is run several times, the first two in alternating order, and the
 // fastest run is reported in microseconds per row, both as wall-clock time and
 // as the CPU time of the GUI thread (less disturbed by other work on the
@@ -23,14 +37,23 @@
 // toolkit calls' cost: DisplayList minus the toolkit calls (what the program
 // really adds, with caches disturbed by the list's own work in between), and
 // the own-work loop measured on its own (a floor: warm caches, no list).
+#include <fcntl.h>
+#include <malloc.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <wx/app.h>
@@ -245,11 +268,169 @@ Figures Measure(MainWindow* window, long count, int runs) {
 
 double PerRow(double seconds, long rows) { return seconds * 1e6 / static_cast<double>(rows); }
 
+// A temporary folder, removed with everything in it when it goes.
+class Scratch {
+public:
+    Scratch() {
+        char name[] = "/tmp/marrowby-bench-XXXXXX";
+        if (mkdtemp(name)) m_Path = name;
+    }
+    ~Scratch() {
+        if (m_Path.empty()) return;
+        nftw(
+            m_Path.c_str(),
+            [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 64,
+            FTW_DEPTH | FTW_PHYS);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    const std::string& Path() const { return m_Path; }
+
+    // `folder` (made) holding `count` empty sub-folders or empty files.
+    std::string Make(const std::string& folder, long count, bool folders) const {
+        const std::string at = m_Path + "/" + folder;
+        mkdir(at.c_str(), 0755);
+        for (long i = 0; i < count; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, folders ? "/d%06ld" : "/f%06ld.dat", i);
+            const std::string path = at + name;
+            if (folders) {
+                mkdir(path.c_str(), 0755);
+            } else {
+                const int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+                if (fd >= 0) close(fd);
+            }
+        }
+        return at;
+    }
+
+private:
+    std::string m_Path;
+};
+
+// A Start scan of `folder`, timed (the previous listing cleared untimed).
+Time StartScan(MainWindow* window, const std::string& folder) {
+    Access(window).ClearContent();
+    Access(window).ListCtrl()->ClearAll();
+    Pump(30);
+    const Time t = Timed([&] {
+        Access(window).ClearContent();
+        Access(window).GetContent(wxString::FromUTF8(folder), 0, 0);
+    });
+    Pump(30);
+    return t;
+}
+
+long ResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+void Scans(MainWindow* window) {
+    Scratch scratch;
+    if (scratch.Path().empty()) {
+        std::fprintf(stderr, "no temporary folder for the scans\n");
+        return;
+    }
+    const Clock::time_point stopped = Clock::now();
+
+    // Memory first, before other scans have grown the heap: the heap in use
+    // (which freed and reused memory does not blur) at the end of a scan of
+    // 40,000 sub-folders, with the pacing and with its clock stopped (one
+    // repaint at the start and one at the end), and the resident set.
+    std::fprintf(stderr, "making 40,000 sub-folders and scanning them for memory...\n");
+    const std::string forty = scratch.Make("subs40000", 40000, true);
+    std::printf("\nMemory at the end of a Start scan of 40,000 sub-folders, KiB\n\n");
+    std::printf("%24s %12s %14s\n", "", "heap in use", "resident set");
+    for (const bool withPacing : {false, true, false, true}) {
+        Access(window).ClearContent();
+        Access(window).ListCtrl()->ClearAll();
+        Pump(100);
+        if (withPacing)
+            Access(window).SetPacingClock(pacing::Clock::now);
+        else
+            Access(window).SetPacingClock([stopped] { return stopped; });
+        long heap = 0, rss = 0;
+        Access(window).SetWalkProgressHook([&](const wxString&) {
+            if (Access(window).ListCtrl()->GetItemCount() == 39999) {
+                heap = static_cast<long>(mallinfo2().uordblks / 1024);
+                rss = ResidentKiB();
+            }
+        });
+        Access(window).GetContent(wxString::FromUTF8(forty), 0, 0);
+        Access(window).SetWalkProgressHook(nullptr);
+        std::printf("%24s %12ld %14ld\n", withPacing ? "with pacing" : "clock stopped", heap, rss);
+    }
+    Access(window).SetPacingClock(pacing::Clock::now);
+
+    std::printf(
+        "\nStart scans of N empty sub-folders against DisplayList of the same rows,\n"
+        "fastest of 3, wall-clock seconds\n\n");
+    std::printf("%8s %10s %12s %8s\n", "N", "scan", "DisplayList", "ratio");
+    for (const long n : {5000L, 20000L, 40000L}) {
+        std::fprintf(stderr, "making and scanning %ld sub-folders...\n", n);
+        const std::string name = "subs" + std::to_string(n);
+        const std::string folder =
+            n == 40000 ? scratch.Path() + "/" + name : scratch.Make(name, n, true);
+        Time scan, shown;
+        for (int run = 0; run < 3; ++run) {
+            scan.KeepFaster(StartScan(window, folder));
+            if (Access(window).ListCtrl()->GetItemCount() != n)
+                std::fprintf(stderr, "warning: the scan listed %d rows, not %ld\n",
+                             Access(window).ListCtrl()->GetItemCount(), n);
+            Access(window).ListCtrl()->ClearAll();
+            Pump(30);
+            shown.KeepFaster(Timed([&] { Access(window).DisplayList(0); }));
+            Pump(30);
+        }
+        std::printf("%8ld %10.3f %12.3f %7.2fx\n", n, scan.wall, shown.wall,
+                    scan.wall / shown.wall);
+    }
+
+    std::fprintf(stderr, "making 200,000 files...\n");
+    const std::string files = scratch.Make("files", 200000, false);
+    Time paced, unpaced;
+    for (int run = 0; run < 5; ++run) {
+        std::fprintf(stderr, "scanning 200,000 files, run %d of 5...\n", run + 1);
+        for (const bool withPacing : {run % 2 == 0, run % 2 != 0}) {
+            if (withPacing)
+                Access(window).SetPacingClock(pacing::Clock::now);
+            else
+                Access(window).SetPacingClock([stopped] { return stopped; });
+            (withPacing ? paced : unpaced).KeepFaster(StartScan(window, files));
+        }
+    }
+    Access(window).SetPacingClock(pacing::Clock::now);
+    std::printf("\nStart scan of a folder of 200,000 files, fastest of 5, seconds\n\n");
+    std::printf("%22s %10s %10s\n", "", "wall", "CPU");
+    std::printf("%22s %10.3f %10.3f\n", "with pacing", paced.wall, paced.cpu);
+    std::printf("%22s %10.3f %10.3f\n", "without (clock stopped)", unpaced.wall, unpaced.cpu);
+    std::printf("%22s %9.2f%% %9.2f%%\n", "cost of the pacing",
+                100.0 * (paced.wall - unpaced.wall) / unpaced.wall,
+                100.0 * (paced.cpu - unpaced.cpu) / unpaced.cpu);
+
+    Access(window).ClearContent();
+    Access(window).ListCtrl()->ClearAll();
+    Pump(30);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool table = true, scans = true;
+    int first = 1;
+    if (argc > 1 && std::strcmp(argv[1], "scans") == 0) {
+        table = false;
+        first = 2;
+    } else if (argc > 1 && std::strcmp(argv[1], "list") == 0) {
+        scans = false;
+        first = 2;
+    }
     std::vector<long> counts;
-    for (int i = 1; i < argc; ++i) counts.push_back(std::strtol(argv[i], nullptr, 10));
+    for (int i = first; i < argc; ++i) counts.push_back(std::strtol(argv[i], nullptr, 10));
     if (counts.empty()) counts = {1000, 10000, 100000};
 
     wxApp::SetInstance(new wxApp);
@@ -264,6 +445,14 @@ int main(int argc, char** argv) {
     MainWindow* window = CreateMainWindow();
     window->Show();
     Pump(200);
+
+    if (scans) Scans(window);
+    if (!table) {
+        window->Destroy();
+        Pump(20);
+        wxEntryCleanup();
+        return 0;
+    }
 
     std::vector<Figures> all;
     for (long count : counts) {

@@ -1,5 +1,6 @@
 #include "pacing.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace pacing {
@@ -10,16 +11,16 @@ Draw ScanPacer::ScanStarted() {
     const Clock::time_point now = m_Now();
     m_RowsWaiting = false;
     m_ShowingProgress = false;
+    m_InFiles = false;
     m_WalkStart = now;
-    Draw draw;
-    draw.list = true;
-    m_LastList = now;
-    return draw;
+    m_FilesStart = now;
+    return Drawing(ListNow(Draw(), now), now);
 }
 
 Draw ScanPacer::RowAdded() {
+    const Clock::time_point now = m_Now();
     m_RowsWaiting = true;
-    return List(Draw(), m_Now());
+    return Drawing(List(Draw(), now), now);
 }
 
 void ScanPacer::WalkStarted() { m_WalkStart = m_Now(); }
@@ -27,32 +28,63 @@ void ScanPacer::WalkStarted() { m_WalkStart = m_Now(); }
 Draw ScanPacer::WalkProgress() {
     const Clock::time_point now = m_Now();
     Draw draw;
-    if (m_ShowingProgress ? now - m_LastProgress >= kProgressInterval
-                          : now - m_WalkStart >= kProgressDelay) {
-        draw.progress = true;
-        m_ShowingProgress = true;
-        m_LastProgress = now;
-    }
-    return List(draw, now);
+    draw.progress = ProgressDue(m_WalkStart, now);
+    return Drawing(List(draw, now), now);
 }
 
 Draw ScanPacer::SubFoldersDone() {
-    Draw draw;
-    if (m_RowsWaiting) {
-        draw.list = true;
+    if (!m_RowsWaiting) return Draw();
+    const Clock::time_point now = m_Now();
+    m_RowsWaiting = false;
+    return Drawing(ListNow(Draw(), now), now);
+}
+
+void ScanPacer::FilesStarted() {
+    m_FilesStart = m_Now();
+    m_InFiles = true;
+}
+
+Draw ScanPacer::FileAdded() {
+    const Clock::time_point now = m_Now();
+    m_RowsWaiting = true;
+    Draw draw = List(Draw(), now);
+    if (draw.list) draw.progress = ProgressDue(m_FilesStart, now);
+    return Drawing(draw, now);
+}
+
+void ScanPacer::Drawn() {
+    const Clock::time_point now = m_Now();
+    m_ListFree = now + (now - m_DrawStart) * (m_InFiles ? kFileRepaintWait : kRepaintWait);
+}
+
+Draw ScanPacer::List(Draw draw, Clock::time_point now) {
+    if (m_RowsWaiting && now - m_LastList >= kListInterval && now >= m_ListFree) {
         m_RowsWaiting = false;
-        m_LastList = m_Now();
+        return ListNow(draw, now);
     }
     return draw;
 }
 
-Draw ScanPacer::List(Draw draw, Clock::time_point now) {
-    if (m_RowsWaiting && now - m_LastList >= kListInterval) {
-        draw.list = true;
-        m_RowsWaiting = false;
-        m_LastList = now;
+Draw ScanPacer::ListNow(Draw draw, Clock::time_point now) {
+    draw.list = true;
+    m_LastList = now;
+    return draw;
+}
+
+Draw ScanPacer::Drawing(Draw draw, Clock::time_point now) {
+    if (draw.list || draw.progress) {
+        m_DrawStart = now;
+        m_ListFree = now;  // until Drawn says how long the drawing took
     }
     return draw;
+}
+
+bool ScanPacer::ProgressDue(Clock::time_point since, Clock::time_point now) {
+    if (m_ShowingProgress ? now - m_LastProgress < kProgressInterval : now - since < kProgressDelay)
+        return false;
+    m_ShowingProgress = true;
+    m_LastProgress = now;
+    return true;
 }
 
 }  // namespace pacing

@@ -1,5 +1,7 @@
 #include "sizes.h"
 
+#include <locale.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +22,23 @@ constexpr std::uint64_t GiB = 1024 * MiB;
 double Scaled(std::uint64_t bytes, int shift) {
     return std::ldexp(static_cast<double>(bytes), -shift);
 }
+
+// Numbers are printed the C way ("2.69 GB") whatever locale the process
+// runs in: while it lives, this thread formats in the C locale.
+class CNumbers {
+public:
+    CNumbers() : m_Previous(uselocale(CLocale())) {}
+    ~CNumbers() { uselocale(m_Previous); }
+    CNumbers(const CNumbers&) = delete;
+    CNumbers& operator=(const CNumbers&) = delete;
+
+private:
+    static locale_t CLocale() {
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+        return c;
+    }
+    locale_t m_Previous;
+};
 
 }  // namespace
 
@@ -53,9 +72,10 @@ const SizeClass& ClassOf(std::uint64_t size, Kind kind) {
 Shown Show(std::uint64_t size, Kind kind) {
     const SizeClass& c = ClassOf(size, kind);
     // One row of a possibly huge listing: the C library's snprintf (the same
-    // printf rules and numeric locale as wxString::Format) into a stack buffer
-    // costs a fraction of the toolkit's own formatting.
+    // printf rules as wxString::Format, here in the C locale) into a stack
+    // buffer costs a fraction of the toolkit's own formatting.
     char text[64];
+    const CNumbers inC;
     const int written = std::snprintf(text, sizeof text, c.format, Scaled(size, c.shift));
     const size_t length = written < 0 ? 0 : std::min(static_cast<size_t>(written), sizeof text - 1);
     return {wxString::FromUTF8(text, length), c.colour};
@@ -80,6 +100,7 @@ wxString SummaryTail(int items, std::uint64_t total) {
         {KiB, 10, ": %d items, %1.0f KB total"},
         {0, 0, ": %d items, %4.0f B total"},
     };
+    const CNumbers inC;
     for (const Tail& t : tails)
         if (total > t.above || t.above == 0)
             return wxString::Format(t.format, items, Scaled(total, t.shift));
@@ -94,16 +115,24 @@ StatusLine SummaryParts(const wxString& path, int items, std::uint64_t total) {
     return {wxString(), path, SummaryTail(items, total)};
 }
 
+wxString GroupedCount(std::uint64_t count) {
+    char digits[32];
+    const CNumbers inC;
+    const int length =
+        std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(count));
+    wxString grouped;
+    for (int i = 0; i < length; ++i) {
+        if (i > 0 && (length - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
 wxString ProgressLine(const wxString& name, std::uint64_t files, std::uint64_t bytes) {
     return ProgressParts(name, files, bytes).Full();
 }
 
 StatusLine ProgressParts(const wxString& name, std::uint64_t files, std::uint64_t bytes) {
-    // The C library's thousands grouping: the same numeric locale as every
-    // other number the program prints (its separator in the locale's own
-    // encoding).
-    char count[32];
-    std::snprintf(count, sizeof count, "%'llu", static_cast<unsigned long long>(files));
     const unsigned pluralOf = files > std::numeric_limits<unsigned>::max()
                                   ? std::numeric_limits<unsigned>::max()
                                   : static_cast<unsigned>(files);
@@ -113,8 +142,8 @@ StatusLine ProgressParts(const wxString& name, std::uint64_t files, std::uint64_
     // name takes no part in the formatting (a "%" in it stays) and a
     // translation may put it anywhere.
     const wxString marker(wxUniChar(0xFDD0));  // a noncharacter
-    const wxString whole = wxString::Format(format, marker, wxString(count, wxConvLibc),
-                                            Show(bytes, Kind::Folder).text);
+    const wxString whole =
+        wxString::Format(format, marker, GroupedCount(files), Show(bytes, Kind::Folder).text);
     const int at = whole.Find(marker);
     if (at == wxNOT_FOUND) return {whole, wxString(), wxString()};
     return {whole.Left(at), name, whole.Mid(at + marker.length())};
@@ -184,6 +213,11 @@ wxString FitStatusLine(const StatusLine& line, int width,
             high = middle - 1;
     }
     return shortened(low);
+}
+
+wxString FilesProgressLine(std::uint64_t listed, std::uint64_t files) {
+    return wxString::Format(_("Listing files: %s of %s"), GroupedCount(listed),
+                            GroupedCount(files));
 }
 
 }  // namespace sizes

@@ -59,11 +59,15 @@ wxString SummaryTail(int items, std::uint64_t total);
 // The whole summary line. The path is copied literally: a "%" in it stays.
 wxString SummaryLine(const wxString& path, int items, std::uint64_t total);
 
+// A count with its thousands grouped by commas, "123,456", in every locale
+// (as every number the program prints reads the same in every locale).
+wxString GroupedCount(std::uint64_t count);
+
 // The summary line while a sub-folder's walk is under way, e.g.
 // "Reading Documents: 123,456 files, 12.30 GB so far": the text through the
-// translation lookup (with its plural form), the count grouped as the
-// numeric locale groups thousands, the size as a folder row shows it. The
-// name is copied literally.
+// translation lookup (with its plural form), the count grouped
+// (GroupedCount), the size as a folder row shows it. The name is copied
+// literally.
 wxString ProgressLine(const wxString& name, std::uint64_t files, std::uint64_t bytes);
 
 // A status line (the summary, or the progress of a scan) in three parts: the
@@ -105,5 +109,10 @@ wxString Isolated(const wxString& text);
 // show. The name is never shortened below the ellipsis alone.
 wxString FitStatusLine(const StatusLine& line, int width,
                        const std::function<int(const wxString&)>& measure);
+
+// The summary line while the files of a folder are listed, e.g.
+// "Listing files: 12,345 of 200,000" (the counts grouped, the text through
+// the translation lookup).
+wxString FilesProgressLine(std::uint64_t listed, std::uint64_t files);
 
 }  // namespace sizes

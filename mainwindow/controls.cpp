@@ -1,4 +1,6 @@
 // The controls of the main window and the sizer tree that lays them out.
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/filename.h>
@@ -27,6 +29,8 @@ namespace {
 // Width, in pixels, at which the legend's two notes wrap: it keeps the legend
 // column narrow.
 constexpr int kLegendWrapWidth = 120;
+// The smallest common laptop screen, which the window fits when it opens.
+const wxSize kSmallScreen(1366, 768);
 
 wxFont ShownFont(int points, wxFontWeight weight) {
     return wxFont(points, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, weight, false,
@@ -96,6 +100,9 @@ void MainWindow::CreateControls() {
     startButton->SetDefault();
     if (toolTips) startButton->SetToolTip(_("Display inventory for selected folder"));
     startButton->SetForegroundColour(ToColour(appearance::kAccent));
+    // The accent's dark red hardly shows on a dark theme's button.
+    if (appearance::IsDark(startButton->GetBackgroundColour()))
+        startButton->SetBackgroundColour(ToColour(appearance::kLightBackground));
     buttonColumn->Add(startButton, wxSizerFlags(1).Expand().Border(wxALL, kBorder));
 
     auto* quitButton = new wxButton(this, ID_BUTTON_QUIT, _("Quit"));
@@ -108,6 +115,13 @@ void MainWindow::CreateControls() {
     // A size event stays with its window, so the list's own resizing is
     // bound here rather than in the window's event table.
     m_ListCtrl->Bind(wxEVT_SIZE, &MainWindow::OnListctrlSize, this);
+    // Keys pressed in the list reach this hook first (it travels up from the
+    // list's row area).
+    m_ListCtrl->Bind(wxEVT_CHAR_HOOK, &MainWindow::OnListctrlCharHook, this);
+    // Rows are coloured for a light background; the rows' default text is
+    // black (ResetList).
+    if (appearance::IsDark(m_ListCtrl->GetBackgroundColour()))
+        m_ListCtrl->SetBackgroundColour(ToColour(appearance::kLightBackground));
     grid->Add(m_ListCtrl, wxSizerFlags(1).Expand().Border(wxTOP | wxLEFT, kBorder));
 
     // Cell (1, 1): the legend panel (borderless, tab traversal: a panel's
@@ -117,22 +131,37 @@ void MainWindow::CreateControls() {
               wxSizerFlags().Expand().CenterHorizontal().Border(wxTOP | wxRIGHT, kBorder));
     auto* legendColumn = new wxBoxSizer(wxVERTICAL);
     m_LegendPanel->SetSizer(legendColumn, true);
+    // The legend's colours are the rows': on a dark theme the panel gets the
+    // same light background as the list, and its other texts are black.
+    const bool lightLegend = appearance::IsDark(m_LegendPanel->GetBackgroundColour());
+    if (lightLegend) m_LegendPanel->SetBackgroundColour(ToColour(appearance::kLightBackground));
+    auto plain = [lightLegend](wxStaticText* text) {
+        if (lightLegend) text->SetForegroundColour(*wxBLACK);
+        return text;
+    };
+    // The notes wrap at the legend's own width: kLegendWrapWidth, or the
+    // widest entry where the font is larger than that.
+    int wrapWidth = kLegendWrapWidth;
+    for (const sizes::LegendEntry& entry : sizes::Legend())
+        wrapWidth = std::max(
+            wrapWidth,
+            m_LegendPanel->GetTextExtent(wxGetTranslation(wxString::FromUTF8(entry.text))).x);
 
     // What spans the legend column, and what keeps to its text's width.
     const wxSizerFlags spanning = wxSizerFlags().Expand().Border(wxALL, kBorder);
     const wxSizerFlags bordered = wxSizerFlags().Border(wxALL, kBorder);
 
-    auto* note = new wxStaticText(
-        m_LegendPanel, wxID_STATIC,
+    const wxString noteText =
         _("Please note that it may take some time to get results, depending on a number of "
-          "files."));
-    note->Wrap(kLegendWrapWidth);
+          "files.");
+    auto* note = new wxStaticText(m_LegendPanel, wxID_STATIC, noteText);
+    plain(note)->Wrap(wrapWidth);
     legendColumn->Add(note, spanning);
 
     legendColumn->Add(new wxStaticLine(m_LegendPanel, wxID_STATIC), spanning);
 
     auto* legendTitle = new wxStaticText(m_LegendPanel, wxID_STATIC, _("Legend:"));
-    legendTitle->SetFont(ShownFont(13, wxFONTWEIGHT_BOLD));
+    plain(legendTitle)->SetFont(ShownFont(13, wxFONTWEIGHT_BOLD));
     legendColumn->Add(legendTitle, bordered);
 
     // The same table that colours the rows names the legend's classes.
@@ -145,10 +174,10 @@ void MainWindow::CreateControls() {
 
     legendColumn->Add(new wxStaticLine(m_LegendPanel, wxID_STATIC), spanning);
 
-    auto* hint = new wxStaticText(
-        m_LegendPanel, wxID_STATIC,
-        _("Double-click on a folder to drill down, use \"..\" to go back to the parent folder"));
-    hint->Wrap(kLegendWrapWidth);
+    const wxString hintText =
+        _("Double-click on a folder to drill down, use \"..\" to go back to the parent folder");
+    auto* hint = new wxStaticText(m_LegendPanel, wxID_STATIC, hintText);
+    plain(hint)->Wrap(wrapWidth);
     legendColumn->Add(hint, spanning);
 
     // The summary line, empty until the first listing. It keeps the whole
@@ -197,4 +226,16 @@ void MainWindow::CreateControls() {
 
     // Lent to the list; the window keeps ownership and deletes it.
     m_ListCtrl->SetImageList(m_ImageList, wxIMAGE_LIST_SMALL);
+
+    // Large text: while the window would open taller than a small laptop
+    // screen, the two notes (the legend's tallest part) wrap wider, a fifth
+    // at a time, as long as the window stays narrower than that screen.
+    for (int width = wrapWidth * 6 / 5;; width = width * 6 / 5) {
+        const wxSize opening = topSizer->ComputeFittingWindowSize(this);
+        if (opening.y <= kSmallScreen.y || opening.x > kSmallScreen.x) break;
+        for (auto [text, label] : {std::pair{note, &noteText}, std::pair{hint, &hintText}}) {
+            text->SetLabel(*label);
+            text->Wrap(width);
+        }
+    }
 }

@@ -85,10 +85,24 @@ void MainWindow::DisplayList(long index) {
     m_ListCtrl->Show(true);
     if (listHadFocus) m_ListCtrl->SetFocus();
     DisplaySummary(folder, total);
+    ShowListing();
+}
+
+void MainWindow::ShowListing() {
+    // Without a current row the list passes Up and Down on (the focus leaves
+    // it) and Enter to the default button, Start, which would make the
+    // folder shown the new root.
+    if (m_ListCtrl->GetItemCount() > 0)
+        m_ListCtrl->SetItemState(0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+    // The heading is a window of its own inside the list, painted from the
+    // column widths as they were when it was last invalidated; a scan sets
+    // the widths again after its last repaint.
+    for (wxWindow* part : m_ListCtrl->GetChildren()) part->Refresh();
 }
 
 void MainWindow::FitColumns() {
-    m_ListCtrl->SetColumnWidth(0, wxLIST_AUTOSIZE);
+    // As wide as its widest text and never narrower than its heading.
+    m_ListCtrl->SetColumnWidth(0, wxLIST_AUTOSIZE_USEHEADER);
     m_NameColumnWidth = m_ListCtrl->GetColumnWidth(0);
     m_ListCtrl->SetColumnWidth(1, kSizeColumnWidth);
     KeepSizesInView();
@@ -107,4 +121,22 @@ void MainWindow::KeepSizesInView() {
 void MainWindow::OnListctrlSize(wxSizeEvent& event) {
     event.Skip();  // the list lays out its heading and rows first
     KeepSizesInView();
+}
+
+void MainWindow::OnListctrlCharHook(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    if (key != WXK_RETURN && key != WXK_NUMPAD_ENTER) {
+        event.Skip();
+        return;
+    }
+    // Enter acts on the current row here, as a double-click on it would (the
+    // generic list's own Enter does not always reach it: a listing shown
+    // while a key was being handled leaves it ignoring the next Enter), and
+    // without a current row it does nothing: it never reaches Start.
+    const long row = m_ListCtrl->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    if (row < 0) return;
+    wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, m_ListCtrl->GetId());
+    activated.SetEventObject(m_ListCtrl);
+    activated.m_itemIndex = row;
+    m_ListCtrl->GetEventHandler()->ProcessEvent(activated);
 }

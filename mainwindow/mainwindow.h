@@ -11,6 +11,7 @@
 #include <wx/icon.h>
 
 #include "item.h"
+#include "pacing.h"
 #include "sizes.h"
 #include "store.h"
 
@@ -18,6 +19,7 @@ class wxCheckBox;
 class wxDirPickerCtrl;
 class wxImageList;
 class wxListCtrl;
+class wxKeyEvent;
 class wxListEvent;
 class wxPanel;
 class wxSizeEvent;
@@ -78,6 +80,15 @@ private:
     int GetContent(const wxString& path, long parentIndex, long folderIndex);
     // Receives the progress reports of one sub-folder's walk (scan.cpp).
     class WalkProgress;
+    // Draws what the pacing of a scan asks for: the list (its columns fitted
+    // first) and the summary line with the text `progress` gives, then lets
+    // it reach the screen without handling any event; tells the pacer when
+    // the list's repaint is done.
+    void DrawScan(pacing::ScanPacer& pacer, pacing::Draw draw,
+                  const std::function<sizes::StatusLine()>& progress);
+    // The clock of every scan's pacing (the steady clock; benchmarks stop it
+    // to measure a scan without its repaints).
+    pacing::Now m_PacingClock = pacing::Clock::now;
 
     // Listing.
     // Empties the list and gives it its "Name" and "Size" columns.
@@ -90,6 +101,10 @@ private:
     void DisplaySummary(Item* folder, std::uint64_t total);
     // Lists an already scanned folder again, from memory.
     void DisplayList(long index);
+    // The end of every listing (a scan's or DisplayList's): the first row
+    // becomes the current one, so Up, Down and Enter act on rows, and the
+    // heading is redrawn in step with the columns.
+    void ShowListing();
 
     // Status line (statusline.cpp).
     // Makes `line` the summary line: the label's own text is the whole line,
@@ -136,6 +151,10 @@ private:
     // The list changed size (the window was resized, or a scroll bar came or
     // went): KeepSizesInView.
     void OnListctrlSize(wxSizeEvent& event);
+    // A key pressed in the list: Enter activates the current row, and with
+    // no current row (an empty listing) does nothing, instead of pressing
+    // the default button, Start.
+    void OnListctrlCharHook(wxKeyEvent& event);
     // Column 0's width as FitColumns measured it, before any narrowing.
     int m_NameColumnWidth = 0;
     // The picker's Browse button: FolderDialog on the picker's path; a folder

@@ -1,11 +1,14 @@
 // Emptying the inventory, and the folder scan that fills it.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <wx/app.h>
 #include <wx/checkbox.h>
+#include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/listctrl.h>
@@ -22,15 +25,21 @@
 
 namespace {
 
-// Draws what the pacing asks for. No events are handled during a scan, so
-// each control is repainted by hand. The list is invalidated first: after
-// another control (the summary line) was repainted while rows waited, a bare
-// Update() of the list draws nothing (so on GTK 3), and the rows would stay
-// undrawn until the scan ends.
-void Apply(wxListCtrl* list, pacing::Draw draw) {
-    if (draw.list) {
-        list->Refresh();
-        list->Update();
+// Lets what was drawn reach the screen. GTK shows a window's new frame only
+// from its main loop (on Wayland it commits the frame from the window's frame
+// clock; a repaint forced with Update() draws into the window but shows
+// nothing while the scan keeps the loop from running). So after each forced
+// repaint the main loop runs once, asked for clipboard transfers only: its
+// sources run (the frame clock, the display connection), while every input
+// event, the close request and the program's own queued events stay in the
+// toolkit's queues until the scan ends.
+void ShowDrawn() {
+    constexpr long kNothingOfTheWindows = wxEVT_CATEGORY_CLIPBOARD;
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
+        loop->YieldFor(kNothingOfTheWindows);
+    } else {  // outside any event loop (a test or a benchmark calling in)
+        wxGUIEventLoop spare;
+        spare.YieldFor(kNothingOfTheWindows);
     }
 }
 
@@ -46,11 +55,8 @@ public:
 
     void Progress(std::uint64_t files, std::uint64_t bytes) override {
         const pacing::Draw draw = m_Pacer.WalkProgress();
-        Apply(m_Window.m_ListCtrl, draw);
-        if (draw.progress) {
-            m_Window.ShowStatus(sizes::ProgressParts(m_Name, files, bytes));
-            m_Window.m_StatusText->Update();
-        }
+        m_Window.DrawScan(m_Pacer, draw,
+                          [&] { return sizes::ProgressParts(m_Name, files, bytes); });
         if (m_Window.m_WalkProgressHook) m_Window.m_WalkProgressHook(m_Name);
     }
 
@@ -59,6 +65,28 @@ private:
     pacing::ScanPacer& m_Pacer;
     const wxString& m_Name;
 };
+
+void MainWindow::DrawScan(pacing::ScanPacer& pacer, pacing::Draw draw,
+                          const std::function<sizes::StatusLine()>& progress) {
+    if (draw.list) {
+        // Column 0 fitted to the rows added so far, the heading redrawn
+        // with the columns.
+        FitColumns();
+        // Invalidated first: after another control (the summary line) was
+        // repainted while rows waited, a bare Update() of the list draws
+        // nothing (so on GTK 3), and the rows would stay undrawn until the
+        // scan ends.
+        m_ListCtrl->Refresh();
+        m_ListCtrl->Update();
+    }
+    if (draw.progress && progress) {
+        ShowStatus(progress());
+        m_StatusText->Update();
+    }
+    if (!draw.list && !draw.progress) return;
+    ShowDrawn();
+    pacer.Drawn();
+}
 
 void MainWindow::ClearContent() { Store().Clear(); }
 
@@ -93,8 +121,8 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
 
     // The emptied list (with its ".." row) is drawn at once, so no row of the
     // previous listing stays on screen while this one is read.
-    pacing::ScanPacer pacer;
-    Apply(m_ListCtrl, pacer.ScanStarted());
+    pacing::ScanPacer pacer(m_PacingClock);
+    DrawScan(pacer, pacer.ScanStarted(), nullptr);
 
     // The folder is listed and its entries sized through one handle, so each
     // entry is looked up in the folder that was listed. A Start scan opens the
@@ -143,21 +171,30 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
     for (const disk::Entry& entry : entries) {
         if (!entry.isFolder || (entry.hidden && !withHiddenFolders)) continue;
         addItem(entry, true);
-        FitColumns();
-        Apply(m_ListCtrl, pacer.RowAdded());
+        DrawScan(pacer, pacer.RowAdded(), nullptr);
     }
-    Apply(m_ListCtrl, pacer.SubFoldersDone());
+    DrawScan(pacer, pacer.SubFoldersDone(), nullptr);
 
-    // Then files, drawn once at the end.
+    // Then files: their rows drawn as the pacing allows, and once the pass
+    // has run a while, how far it has got in the summary line.
     const bool withHiddenFiles = m_HiddenCheckBox->GetValue();
+    std::uint64_t files = 0;
+    for (const disk::Entry& entry : entries)
+        files += !entry.isFolder && !(entry.hidden && !withHiddenFiles);
+    pacer.FilesStarted();
+    std::uint64_t filesListed = 0;
     for (const disk::Entry& entry : entries) {
         if (entry.isFolder || (entry.hidden && !withHiddenFiles)) continue;
         addItem(entry, false);
+        ++filesListed;
+        DrawScan(pacer, pacer.FileAdded(), [&] {
+            return sizes::StatusLine{sizes::FilesProgressLine(filesListed, files), {}, {}};
+        });
     }
 
-    m_ListCtrl->Update();
     folder->scanned = true;
     FitColumns();
     DisplaySummary(folder, folder->size);
+    ShowListing();
     return static_cast<int>(result);
 }

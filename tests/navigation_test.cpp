@@ -10,6 +10,7 @@
 #include <wx/filepicker.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 #include "filenames.h"
 #include "fixture_tree.h"
@@ -179,6 +180,63 @@ TEST_F(NavigationTest, ParentRowLeadsBackToTheRoot) {
     // A now counts what its own listing held; the summary adds up the rows.
     EXPECT_EQ(At(back[RowOf("A")].data)->size, 1000u);
     EXPECT_EQ(Summary(), WxPath(tree) + ": 3 items, 1 KB total");
+}
+
+// The keyboard alone, with real key presses: after each listing (Start, a
+// drill-down, "..") the first row is the current one, so Down moves along
+// the rows and Enter enters the current row's folder; Enter never presses
+// Start (which would make the folder shown the new root, without a ".."
+// row), not even in an empty listing.
+TEST_F(NavigationTest, KeyboardMovesThroughRowsAndEntersFolders) {
+    fixture::TempTree tree;
+    tree.MakeFolder("top/first");
+    tree.MakeFolder("top/second/inner");
+    PressStart(WxPath(tree));
+    ActivateNamed("top");  // a drill-down read from disk
+    ASSERT_EQ(Listed().size(), 3u);
+    const wxString next = Listed()[1].name;  // the row below ".."
+
+    auto current = [&] { return List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED); };
+    EXPECT_EQ(current(), 0) << "no current row after the drill-down";
+
+    wxUIActionSimulator keys;
+    // Without a window manager the keyboard follows the pointer.
+    const wxRect area = List()->GetScreenRect();
+    keys.MouseMove(area.GetBottomRight() - wxPoint(10, 10));
+    List()->SetFocus();
+    RunPendingEvents(100);
+    auto press = [&](int key, const char* what) {
+        SCOPED_TRACE(what);
+        NO_BOX(keys.Char(key));
+        RunPendingEvents(150);
+    };
+
+    press(WXK_DOWN, "Down");
+    EXPECT_EQ(current(), 1);
+    wxWindow* focus = window->FindFocus();
+    EXPECT_TRUE(focus && (focus == List() || List()->IsDescendant(focus)))
+        << "Down took the focus out of the list";
+    press(WXK_RETURN, "Enter on the row below \"..\"");
+    EXPECT_EQ(Utf8(Picker()), Utf8(WxPath(tree, "top/" + Utf8(next))));
+    ASSERT_FALSE(Listed().empty());
+    EXPECT_EQ(Listed()[0].name, "..");
+    EXPECT_EQ(current(), 0);
+
+    press(WXK_RETURN, "Enter on \"..\"");
+    EXPECT_EQ(Utf8(Picker()), Utf8(WxPath(tree, "top")));
+    ASSERT_EQ(Listed().size(), 3u);
+    EXPECT_EQ(Listed()[0].name, "..") << "Enter pressed Start";
+    EXPECT_EQ(current(), 0);
+
+    // An empty listing: Enter does nothing at all.
+    ActivateNamed("first");
+    ASSERT_EQ(Listed().size(), 1u);
+    List()->SetItemState(0, 0, wxLIST_STATE_FOCUSED);
+    List()->DeleteItem(0);
+    const int items = Access(window).ItemCount();
+    press(WXK_RETURN, "Enter in an empty list");
+    EXPECT_EQ(Access(window).ItemCount(), items) << "Enter pressed Start";
+    EXPECT_EQ(Picker(), WxPath(tree, "top/first"));
 }
 
 // A folder already visited is shown from memory even when the disk changed

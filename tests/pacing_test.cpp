@@ -14,8 +14,9 @@ namespace {
 using pacing::Clock;
 using pacing::Draw;
 
-enum class Event { Start, Row, Walk, Report, PassEnd };
+enum class Event { Start, Row, Walk, Report, PassEnd, Files, File, Drawn };
 
+// Steps without a Drawn step take no time to draw.
 struct Step {
     int ms;  // since the scan started
     Event event;
@@ -46,6 +47,12 @@ const char* Name(Event event) {
             return "walk progress";
         case Event::PassEnd:
             return "sub-folders done";
+        case Event::Files:
+            return "file pass started";
+        case Event::File:
+            return "file added";
+        case Event::Drawn:
+            return "drawing done";
     }
     return "?";
 }
@@ -141,6 +148,63 @@ const PacingCase kCases[] = {
       {310, Event::Walk, ""},
       {420, Event::Report, ""},
       {510, Event::Report, "progress"}}},
+    // The share of the scan spent drawing.
+    {"a slow repaint makes the next one wait nine times its length",
+     {{0, Event::Start, "list"},
+      {10, Event::Drawn, ""},
+      {40, Event::Row, ""},
+      {99, Event::Row, ""},
+      {100, Event::Report, "list"},
+      {101, Event::Drawn, ""},
+      {134, Event::Row, "list"}}},
+    {"a slow progress line delays the list as well",
+     {{0, Event::Start, "list"},
+      {0, Event::Walk, ""},
+      {200, Event::Report, "progress"},
+      {205, Event::Drawn, ""},
+      {210, Event::Row, ""},
+      {250, Event::Report, "list"}}},
+    {"the pass end draws waiting rows whatever the wait",
+     {{0, Event::Start, "list"},
+      {20, Event::Drawn, ""},
+      {50, Event::Row, ""},
+      {60, Event::PassEnd, "list"}}},
+    // The file pass.
+    {"files: at most every 1/30 s, and 49 times the drawing's length apart",
+     {{0, Event::Start, "list"},
+      {0, Event::Files, ""},
+      {10, Event::File, ""},
+      {33, Event::File, "list"},
+      {35, Event::Drawn, ""},
+      {100, Event::File, ""},
+      {132, Event::File, ""},
+      {133, Event::File, "list"},
+      {166, Event::File, "list"}}},
+    {"files: the progress comes with a repaint once the pass has run 0.2 s",
+     {{0, Event::Start, "list"},
+      {0, Event::Files, ""},
+      {199, Event::File, "list"},
+      {210, Event::File, ""},
+      {232, Event::File, "list progress"},
+      {265, Event::File, "list"},
+      {332, Event::File, "list progress"}}},
+    {"files after a walk's progress show theirs at the first repaint",
+     {{0, Event::Start, "list"},
+      {0, Event::Walk, ""},
+      {250, Event::Report, "progress"},
+      {260, Event::Row, "list"},
+      {261, Event::PassEnd, ""},
+      {261, Event::Files, ""},
+      {300, Event::File, "list"},
+      {350, Event::File, "list progress"}}},
+    {"a new scan's file pass waits its own delay",
+     {{0, Event::Start, "list"},
+      {0, Event::Files, ""},
+      {300, Event::File, "list progress"},
+      {310, Event::Start, "list"},
+      {310, Event::Files, ""},
+      {400, Event::File, "list"},
+      {510, Event::File, "list progress"}}},
 };
 
 TEST(ScanPacer, Table) {
@@ -167,6 +231,15 @@ TEST(ScanPacer, Table) {
                     break;
                 case Event::PassEnd:
                     draw = pacer.SubFoldersDone();
+                    break;
+                case Event::Files:
+                    pacer.FilesStarted();
+                    break;
+                case Event::File:
+                    draw = pacer.FileAdded();
+                    break;
+                case Event::Drawn:
+                    pacer.Drawn();
                     break;
             }
             EXPECT_EQ(Show(draw), step.draw) << Name(step.event) << " at " << step.ms << " ms";

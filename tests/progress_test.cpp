@@ -26,6 +26,7 @@
 #include "filenames.h"
 #include "fixture_tree.h"
 #include "modal_hook.h"
+#include "native_input.h"
 #include "screen_pixels.h"
 #include "window_fixture.h"
 
@@ -212,6 +213,116 @@ TEST_F(ProgressTest, RowsAndProgressOnScreenWhileTheNextWalkRuns) {
     ExpectSummaryInk(SummaryOnScreen(), Summary());
 }
 
+// The list's row area: of the list's own child windows, the tallest (the
+// other is its heading).
+wxWindow* ListBody(wxListCtrl* list) {
+    wxWindow* body = nullptr;
+    for (wxWindow* child : list->GetChildren())
+        if (!body || child->GetSize().y > body->GetSize().y) body = child;
+    return body;
+}
+
+// Input that comes while a scan runs waits until the scan ends: a key press,
+// a click on the list and the close request, put into the toolkit's native
+// queue as the display server's input arrives there, and an event queued in
+// the program, all come during a walk whose progress is drawn (so the main
+// loop runs meanwhile); none is handled before the scan ends, each is after.
+TEST_F(ProgressTest, InputDuringAScanWaitsForItsEnd) {
+    fixture::TempTree tree;
+    MakeFiles(tree, "new/slow", 640);
+    List()->SetFocus();
+    RunPendingEvents();
+
+    bool scanning = false;
+    int keys = 0, clicks = 0, closes = 0, handledDuringScan = 0;
+    auto count = [&](int& counter) {
+        ++counter;
+        if (scanning) ++handledDuringScan;
+    };
+    window->Bind(wxEVT_CHAR_HOOK, [&](wxKeyEvent& event) {
+        count(keys);
+        event.Skip();
+    });
+    wxWindow* rows = ListBody(List());
+    ASSERT_NE(rows, nullptr);
+    rows->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent& event) {
+        count(clicks);
+        event.Skip();
+    });
+    // The window stays: the test's own handler takes the request and vetoes it.
+    window->Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent& event) {
+        count(closes);
+        event.Veto();
+    });
+
+    bool queuedRan = false, queuedRanDuringScan = false;
+    int reports = 0;
+    wxString progressShown;
+    Access(window).SetWalkProgressHook([&](const wxString& name) {
+        if (reports++ == 0) {
+            PutKeyPress(window);
+            PutClick(rows, 20, 10);
+            PutCloseRequest(window);
+            window->CallAfter([&queuedRan] { queuedRan = true; });
+        }
+        queuedRanDuringScan = queuedRanDuringScan || queuedRan;
+        if (ProgressCount(Summary(), name, "0.00 MB") >= 0) progressShown = Summary();
+        wxMilliSleep(40);
+    });
+    scanning = true;
+    PressStart(WxPath(tree, "new"));
+    scanning = false;
+    Access(window).SetWalkProgressHook(nullptr);
+    ASSERT_GE(reports, 10);
+    EXPECT_FALSE(progressShown.empty()) << "the walk's progress was never drawn";
+
+    EXPECT_EQ(handledDuringScan, 0) << "input was handled during the scan";
+    EXPECT_FALSE(queuedRanDuringScan) << "a queued event ran during the scan";
+    WaitFor("the key press, the click, the close request and the queued event",
+            [&] { return keys > 0 && clicks > 0 && closes > 0 && queuedRan; });
+    EXPECT_EQ(handledDuringScan, 0);
+}
+
+// The heading is drawn in step with the columns after every scan: the
+// "Size" heading's right edge on the screen where the sizes' right edges
+// are, after a Start scan and after a drill-down read from disk whose names
+// are far wider than its parent's.
+TEST_F(ProgressTest, HeadingInStepWithTheColumnsAfterEveryScan) {
+    fixture::TempTree tree;
+    tree.MakeFile("sub/a-file-with-a-name-much-wider-than-any-in-its-parent", 5);
+    tree.MakeFile("sub/another-file-with-a-name-wider-than-any-in-its-parent", 7);
+    tree.MakeFolder("sub/a-folder-named-at-some-length-too");
+    wxWindow* body = ListBody(List());
+    wxWindow* heading = nullptr;
+    for (wxWindow* child : List()->GetChildren())
+        if (child != body) heading = child;
+    ASSERT_NE(heading, nullptr);
+
+    // The rightmost column holding ink (text darker than the background) in
+    // the Size column's part of `window`.
+    auto inkRight = [&](wxWindow* part, int top, int height) {
+        const int left = List()->GetColumnWidth(0);
+        const wxImage pixels = ScreenPixels(part, wxRect(left, top, 150, height));
+        const std::pair<int, int> ink = InkColumns(pixels, 200);
+        return ink.second < 0 ? -1 : left + ink.second;
+    };
+    for (const char* step : {"Start", "drill-down"}) {
+        SCOPED_TRACE(step);
+        if (std::string(step) == "Start")
+            PressStart(WxPath(tree));
+        else
+            Activate("sub");
+        RunPendingEvents(300);
+        wxRect last;
+        ASSERT_TRUE(List()->GetItemRect(List()->GetItemCount() - 1, last));
+        const int rowsRight = inkRight(body, 0, last.GetBottom());
+        const int headingRight = inkRight(heading, 0, heading->GetClientSize().y);
+        ASSERT_GE(rowsRight, 0) << "no size on the screen";
+        ASSERT_GE(headingRight, 0) << "no heading on the screen";
+        EXPECT_NEAR(headingRight, rowsRight, 12) << "the heading is out of step with the sizes";
+    }
+}
+
 // A row that waits for its repaint while the summary line is redrawn is not
 // lost. Three sub-folders: the first walk shows progress; the hook times the
 // end of that walk and the quick second one so that the second row comes
@@ -270,7 +381,10 @@ TEST_F(ProgressTest, RowWaitingWhileTheSummaryLineIsRedrawnIsDrawnLater) {
                         redrawn && CountColour(RowOnScreen(1), kFolderColour) == 0;
                 }
                 wxMilliSleep(20);
-                if (!checked && Clock::now() - thirdSince >= milliseconds(80)) {
+                // From 80 ms on (its repaint is due by then), for as long as
+                // the walk runs: a compositor may show a frame a little later
+                // than it was drawn.
+                if (!secondRowOnScreen && Clock::now() - thirdSince >= milliseconds(80)) {
                     checked = true;
                     secondRowOnScreen = CountColour(RowOnScreen(1), kFolderColour) > 0;
                 }

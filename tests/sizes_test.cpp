@@ -1,6 +1,11 @@
 // Size classes, the legend built from them, and the summary line: texts checked
 // to the character and colours exactly, through every class boundary.
+#include <clocale>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
 #include <limits>
 #include <set>
 #include <string>
@@ -180,11 +185,11 @@ TEST(SizeSummary, ProgressLine) {
         const char* text;
     };
     const Case cases[] = {
-        {"Documents", 123456, 13207024435ull, "Reading Documents: 123456 files, 12.30 GB so far"},
+        {"Documents", 123456, 13207024435ull, "Reading Documents: 123,456 files, 12.30 GB so far"},
         {"a", 0, 0, "Reading a: 0 files, 0.00 MB so far"},
         {"a", 1, 1, "Reading a: 1 file, 0.00 MB so far"},
         {"a", 2, MiB, "Reading a: 2 files, 1.00 MB so far"},
-        {"big", 5000000000ull, 2 * GiB, "Reading big: 5000000000 files, 2.00 GB so far"},
+        {"big", 5000000000ull, 2 * GiB, "Reading big: 5,000,000,000 files, 2.00 GB so far"},
         {"50% & %s %d", 3, 10 * GiB + 1, "Reading 50% & %s %d: 3 files, 10.00 GB so far"},
     };
     for (const Case& c : cases) {
@@ -291,6 +296,46 @@ TEST(StatusText, FittedToTheWidth) {
                                                         1, 0),
                                    500, measure),
               "Reading a<U+202E>b: 1 file, 0.00 MB so far");
+}
+
+TEST(SizeSummary, CountsGroupedByThousands) {
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, "0"},
+        {999, "999"},
+        {1000, "1,000"},
+        {12345, "12,345"},
+        {100000, "100,000"},
+        {1234567, "1,234,567"},
+        {18446744073709551615ull, "18,446,744,073,709,551,615"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second);
+        EXPECT_EQ(Text(sizes::GroupedCount(c.first)), c.second);
+    }
+    EXPECT_EQ(Text(sizes::FilesProgressLine(12345, 200000)), "Listing files: 12,345 of 200,000");
+    EXPECT_EQ(Text(sizes::FilesProgressLine(1, 1)), "Listing files: 1 of 1");
+}
+
+// Every text with a number reads the same whatever locale the process is in.
+// Run under a locale that writes numbers otherwise (the test set-up makes
+// de_DE.UTF-8: "2,69" and "12.345"); elsewhere it checks the C locale only.
+TEST(SizeSummary, TextsAreTheSameInEveryLocale) {
+    const char* locale = std::setlocale(LC_ALL, "");
+    const std::string name = locale ? locale : "C";
+    std::setlocale(LC_ALL, name.c_str());
+    const char* asked = std::getenv("LC_ALL");
+    if (asked && std::string(asked).rfind("de_DE", 0) == 0)
+        ASSERT_STREQ(std::localeconv()->decimal_point, ",")
+            << "the locale " << asked << " is not in effect";
+    else
+        std::printf("note: checked in the locale %s only\n", name.c_str());
+    EXPECT_EQ(Text(sizes::Show(2888490189ull, sizes::Kind::Folder).text), "2.69 GB");
+    EXPECT_EQ(Text(sizes::Show(700, sizes::Kind::File).text), " 700 B");
+    EXPECT_EQ(Text(sizes::SummaryTail(2752, 3 * MiB / 2)), ": 2752 items, 1.50 MB total");
+    EXPECT_EQ(Text(sizes::ProgressLine("a", 123456, 13207024435ull)),
+              "Reading a: 123,456 files, 12.30 GB so far");
+    EXPECT_EQ(Text(sizes::FilesProgressLine(12345, 200000)), "Listing files: 12,345 of 200,000");
+    std::setlocale(LC_ALL, "C");
 }
 
 }  // namespace

@@ -44,9 +44,10 @@ int main(int argc, char** argv) {
                      std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(unset)");
         return 1;
     }
-    // GTK's start-up took the user's locale; numbers are checked to the
-    // character, so format them the C way.
-    std::setlocale(LC_NUMERIC, "C");
+    // The toolkit keeps GTK from setting the locale, so the program runs in
+    // the C locale. The tests take the environment's instead: the numbers
+    // they check to the character must read the same in any locale.
+    std::setlocale(LC_ALL, "");
     wxSetAssertHandler(OnToolkitAssert);
 
     wxImage::AddHandler(new wxXPMHandler);

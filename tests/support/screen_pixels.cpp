@@ -1,5 +1,11 @@
 #include "screen_pixels.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include <wx/utils.h>
 #include <wx/window.h>
 
@@ -18,11 +24,50 @@ unsigned char Channel(unsigned long pixel, unsigned long mask) {
     return static_cast<unsigned char>(((pixel & mask) >> shift) * 255 / max);
 }
 
+// The pixels of `rect` (in screen coordinates) on a Wayland compositor, read
+// back with grim (from the compositor's output, so what the program has
+// committed to it).
+wxImage WaylandPixels(const wxRect& rect) {
+    const std::string command = "grim -g '" + std::to_string(rect.x) + "," +
+                                std::to_string(rect.y) + " " + std::to_string(rect.width) + "x" +
+                                std::to_string(rect.height) + "' -t ppm - 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return wxImage();
+    int width = 0, height = 0, max = 0;
+    const bool header = std::fscanf(pipe, "P6 %d %d %d", &width, &height, &max) == 3 &&
+                        std::fgetc(pipe) != EOF && max == 255;
+    std::vector<unsigned char> data;
+    if (header && width == rect.width && height == rect.height) {
+        data.resize(static_cast<size_t>(width) * height * 3);
+        if (std::fread(data.data(), 1, data.size(), pipe) != data.size()) data.clear();
+    }
+    pclose(pipe);
+    if (data.empty()) return wxImage();
+    wxImage image(width, height);
+    std::copy(data.begin(), data.end(), image.GetData());
+    return image;
+}
+
 }  // namespace
 
+bool OnWayland() {
+    // (The toolkit's X display call must not be made on Wayland: it takes
+    // any display for an X one.)
+    const char* backend = std::getenv("GDK_BACKEND");
+    if (backend) return std::string(backend) == "wayland";
+    return std::getenv("WAYLAND_DISPLAY") && !std::getenv("DISPLAY");
+}
+
 wxImage ScreenPixels(wxWindow* window, const wxRect& rect) {
+    if (!window || rect.width <= 0 || rect.height <= 0) return wxImage();
+    if (OnWayland()) {
+        // The window is tiled at the output's top left corner (the Wayland
+        // test set-up's compositor), and the toolkit places its client
+        // area relative to the window.
+        return WaylandPixels(wxRect(window->ClientToScreen(rect.GetPosition()), rect.GetSize()));
+    }
     Display* display = wxGetX11Display();
-    if (!display || !window || rect.width <= 0 || rect.height <= 0) return wxImage();
+    if (!display) return wxImage();
     XSync(display, False);
     const wxPoint at = window->ClientToScreen(rect.GetPosition());
     XImage* shot = XGetImage(display, DefaultRootWindow(display), at.x, at.y,

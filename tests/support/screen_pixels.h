@@ -11,11 +11,17 @@
 class wxWindow;
 
 // The pixels of `rect` (in `window`'s client coordinates) as they are on
-// the screen now: read from the root window on the toolkit's own X
+// the screen now. On X: read from the root window on the toolkit's own X
 // connection after everything it sent is processed, so every drawing
-// request made before the call is in. Works without an event loop (from
-// inside a scan). An invalid image when the area cannot be read.
+// request made before the call is in. On Wayland (the tests' headless
+// compositor, the window tiled at its top left corner): read from the
+// compositor's output with grim, so what the program has shown. Works
+// without an event loop (from inside a scan). An invalid image when the area
+// cannot be read.
 wxImage ScreenPixels(wxWindow* window, const wxRect& rect);
+
+// Whether the toolkit runs natively on Wayland.
+bool OnWayland();
 
 // The number of pixels of `image` in exactly `colour`.
 int CountColour(const wxImage& image, const wxColour& colour);

@@ -49,6 +49,10 @@ public:
         m_Window->m_WalkProgressHook = std::move(hook);
     }
 
+    // The clock of the scans' pacing (a stopped clock makes a scan draw
+    // only its start, as a scan without pacing would).
+    void SetPacingClock(pacing::Now clock) const { m_Window->m_PacingClock = std::move(clock); }
+
 private:
     MainWindow* m_Window;
 };

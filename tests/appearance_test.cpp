@@ -1,0 +1,181 @@
+// What the window looks like on the desktops people use, read back from the
+// screen: every text the program colours against what it is drawn on, under
+// the default theme and a dark one (this program runs under both, the theme
+// chosen by GTK_THEME); the layout under large text (GDK_DPI_SCALE); the
+// column headings whole.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <tuple>
+
+#include <wx/button.h>
+#include <wx/display.h>
+#include <wx/listctrl.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+
+#include "appearance.h"
+#include "screen_pixels.h"
+#include "sizes.h"
+#include "window_fixture.h"
+
+namespace {
+
+constexpr std::uint64_t KiB = 1024;
+constexpr std::uint64_t MiB = 1024 * KiB;
+constexpr std::uint64_t GiB = 1024 * MiB;
+
+// The lowest contrast the light theme gives a coloured text (the legend's
+// grey on the dialog background): no theme may give less.
+constexpr double kLeastContrast = 3.1;
+
+double Contrast(const wxColour& a, const wxColour& b) {
+    const double la = appearance::Luminance(a), lb = appearance::Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour most pixels of `image` have: the background text is drawn on.
+wxColour Background(const wxImage& image) {
+    std::map<std::tuple<int, int, int>, int> counts;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            ++counts[{image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)}];
+    auto most = std::max_element(counts.begin(), counts.end(),
+                                 [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (most == counts.end()) return wxColour();
+    return wxColour(std::get<0>(most->first), std::get<1>(most->first), std::get<2>(most->first));
+}
+
+std::string Name(const wxColour& c) {
+    return std::to_string(c.Red()) + "," + std::to_string(c.Green()) + "," +
+           std::to_string(c.Blue());
+}
+
+const char* Theme() { return std::getenv("GTK_THEME") ? std::getenv("GTK_THEME") : "default"; }
+
+class AppearanceTest : public WindowTest {
+protected:
+    // Checks that `colour` is drawn in `pixels` and stands out from what it
+    // is drawn on by at least kLeastContrast; prints the contrast.
+    void ExpectLegible(const char* what, const wxImage& pixels, const wxColour& colour) {
+        ASSERT_TRUE(pixels.IsOk()) << what;
+        EXPECT_GT(CountColour(pixels, colour), 0)
+            << what << ": no pixel in " << Name(colour) << " on the screen";
+        const wxColour background = Background(pixels);
+        const double contrast = Contrast(colour, background);
+        std::printf("%-8s %-22s %-12s on %-12s %5.2f:1\n", Theme(), what, Name(colour).c_str(),
+                    Name(background).c_str(), contrast);
+        EXPECT_GE(contrast, kLeastContrast)
+            << what << ": " << Name(colour) << " on " << Name(background);
+    }
+
+    long AddItem(long parent, const wxString& name, bool folder, std::uint64_t size) {
+        auto* item = new Item;
+        item->isFolder = folder;
+        item->name = name;
+        item->path = "/t/" + name;
+        item->size = size;
+        item->parent = parent;
+        item->scanned = folder;
+        const long index = Access(window).Store().Add(item);
+        if (index != parent) LinkChild(*Access(window).Store().Find(parent), index);
+        return index;
+    }
+};
+
+// One row of every size class and the ".." row, each read from the screen,
+// the legend's entries and the Start label too.
+TEST_F(AppearanceTest, EveryColouredTextStandsOutFromWhatItIsDrawnOn) {
+    const long root = AddItem(0, "root", true, 0);
+    const long folder = AddItem(root, "folder", true, 0);
+    struct Class {
+        const char* name;
+        bool folder;
+        std::uint64_t size;
+    };
+    const Class classes[] = {
+        {"Folder > 10GB", true, 20 * GiB},      {"Folder 1GB - 10GB", true, 2 * GiB},
+        {"Folder < 1GB", true, 5 * MiB},        {"File > 1GB", false, 3 * GiB},
+        {"File 100MB - 1GB", false, 300 * MiB}, {"File 10MB - 100MB", false, 30 * MiB},
+        {"File 1MB - 10MB", false, 3 * MiB},    {"File 10KB - 1MB", false, 50 * KiB},
+        {"File < 10KB", false, 5 * KiB},
+    };
+    for (const Class& c : classes)
+        AddItem(folder, wxString::Format("%s-entry", c.name), c.folder, c.size);
+    Access(window).DisplayList(folder);
+    RunPendingEvents(200);
+
+    ASSERT_EQ(List()->GetItemCount(), 10);
+    auto rowPixels = [&](long row) {
+        wxRect rect;
+        EXPECT_TRUE(List()->GetItemRect(row, rect));
+        return ScreenPixels(List(), rect);
+    };
+    ExpectLegible("row ..", rowPixels(0), appearance::ToColour(appearance::kAccent));
+    for (long i = 0; i < 9; ++i) {
+        const Class& c = classes[i];
+        const sizes::Rgb rgb =
+            sizes::ClassOf(c.size, c.folder ? sizes::Kind::Folder : sizes::Kind::File).colour;
+        ExpectLegible((std::string("row ") + c.name).c_str(), rowPixels(i + 1),
+                      appearance::ToColour(rgb));
+    }
+
+    int entries = 0;
+    for (wxWindow* child : Access(window).LegendPanel()->GetChildren()) {
+        auto* text = dynamic_cast<wxStaticText*>(child);
+        if (!text) continue;
+        for (const sizes::LegendEntry& entry : sizes::Legend()) {
+            if (text->GetLabel() != entry.text) continue;
+            ++entries;
+            ExpectLegible((std::string("legend ") + entry.text).c_str(),
+                          ScreenPixels(text, wxRect(wxPoint(0, 0), text->GetClientSize())),
+                          appearance::ToColour(entry.colour));
+        }
+    }
+    EXPECT_EQ(entries, 9);
+
+    wxWindow* start = window->FindWindow(ID_BUTTON);
+    ASSERT_NE(start, nullptr);
+    ExpectLegible("Start", ScreenPixels(start, wxRect(wxPoint(0, 0), start->GetClientSize())),
+                  appearance::ToColour(appearance::kAccent));
+}
+
+// The window fits a 1366 x 768 screen at any text size up to "large text"
+// (1.5 times), the legend's notes wrapped to the legend's width and the list
+// at least as large as it opens at scale 1; and a column is never narrower
+// than its heading, however short the names.
+TEST_F(AppearanceTest, LayoutFitsAndHeadingsAreWhole) {
+    const wxSize size = window->GetSize();
+    std::printf("%s, text scale %s: window %d x %d, list %d x %d\n", Theme(),
+                std::getenv("GDK_DPI_SCALE") ? std::getenv("GDK_DPI_SCALE") : "1", size.x, size.y,
+                List()->GetSize().x, List()->GetSize().y);
+    EXPECT_LE(size.x, 1366);
+    EXPECT_LE(size.y, 768);
+    EXPECT_GE(List()->GetSize().x, 480);
+    EXPECT_GE(List()->GetSize().y, 340);
+
+    // The notes (the legend's longest texts) are wrapped onto several lines,
+    // each narrower than half the window.
+    for (wxWindow* child : Access(window).LegendPanel()->GetChildren()) {
+        auto* text = dynamic_cast<wxStaticText*>(child);
+        if (!text || text->GetLabelText().length() < 40) continue;
+        SCOPED_TRACE(Utf8(text->GetLabelText()));
+        EXPECT_GE(text->GetSize().y, 2 * text->GetCharHeight()) << "not wrapped";
+        EXPECT_LE(text->GetSize().x, size.x / 2);
+    }
+
+    // Names shorter than the heading: column 0 still shows "Name" whole.
+    const long root = AddItem(0, "root", true, 0);
+    AddItem(root, "a", false, 1);
+    Access(window).DisplayList(root);
+    RunPendingEvents(50);
+    const int heading = List()->GetTextExtent("Name").x;
+    EXPECT_GE(List()->GetColumnWidth(0), heading + 12) << "the \"Name\" heading is cut";
+    EXPECT_EQ(List()->GetColumnWidth(1), 150);
+}
+
+}  // namespace
