@@ -27,6 +27,8 @@
 
 namespace disk {
 
+class WalkObserver;
+
 // One immediate entry of a folder.
 struct Entry {
     std::string name;
@@ -88,8 +90,15 @@ private:
     // folder's status cannot be read.
     explicit Folder(UniqueFd handle);
 
+    friend std::vector<std::optional<std::uint64_t>> FileSizesAt(const Folder&,
+                                                                 const std::vector<std::string>&);
+    friend std::optional<std::uint64_t> FolderTotalAt(const Folder&, const std::string&,
+                                                      std::optional<FolderId>*, WalkObserver*);
+
     UniqueFd m_Handle;
     FolderId m_Id;
+    // The statfs type of its file system; nothing when it cannot be told.
+    std::optional<unsigned long> m_FileSystem;
     bool m_Kernel = false;
 };
 
@@ -109,6 +118,18 @@ bool ListFolder(const std::string& path, std::vector<Entry>& entries);
 // read.
 std::optional<std::uint64_t> FileSize(const std::string& path);
 
+// The same for the entry `name` of the open `folder`, looked up relative to
+// its handle (a link as `name` is followed: it counts its target); 0 for every
+// entry of a folder on a kernel interface file system; nothing when `folder`
+// is not open.
+std::optional<std::uint64_t> FileSizeAt(const Folder& folder, const std::string& name);
+
+// FileSizeAt of each of `names`, in their order, asked all at once: where
+// every status is a round trip (a network or FUSE file system) they are in
+// flight together instead of one after the other.
+std::vector<std::optional<std::uint64_t>> FileSizesAt(const Folder& folder,
+                                                      const std::vector<std::string>& names);
+
 // Told how far a folder walk has got, from inside the walk.
 class WalkObserver {
 public:
@@ -126,12 +147,6 @@ public:
 // even a cold, slow disk reports often; each call costs the walk a virtual
 // call per this many entries, far below the system calls they need.
 constexpr unsigned kWalkReportEntries = 64;
-
-// The same for the entry `name` of the open `folder`, looked up relative to
-// its handle (a link as `name` is followed: it counts its target); 0 for every
-// entry of a folder on a kernel interface file system; nothing when `folder`
-// is not open.
-std::optional<std::uint64_t> FileSizeAt(const Folder& folder, const std::string& name);
 
 // The total size of every file beneath the folder at `path`, at every depth,
 // hidden entries included. Each file counts with its FileSize (a link to a

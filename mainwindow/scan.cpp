@@ -141,7 +141,9 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
     }
 
     const wxString separator(wxFileName::GetPathSeparators(wxPATH_NATIVE)[0]);
-    auto addItem = [&](const disk::Entry& entry, bool isFolder) {
+    // A file's size comes in `fileSize`; a folder's total is walked here.
+    auto addItem = [&](const disk::Entry& entry, bool isFolder,
+                       std::optional<std::uint64_t> fileSize) {
         auto* item = new Item;
         item->isFolder = isFolder;
         item->scanned = false;
@@ -154,7 +156,7 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
             pacer.WalkStarted();
             size = disk::FolderTotalAt(listed, entry.name, &item->folderId, &progress);
         } else {
-            size = disk::FileSizeAt(listed, entry.name);
+            size = fileSize;
         }
         item->size = size.value_or(0);
 
@@ -168,18 +170,25 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
     const bool withHiddenFolders = m_HiddenCheckBox->GetValue();
     for (const disk::Entry& entry : entries) {
         if (!entry.isFolder || (entry.hidden && !withHiddenFolders)) continue;
-        addItem(entry, true);
+        addItem(entry, true, std::nullopt);
         FitColumns();
         Apply(m_ListCtrl, pacer.RowAdded());
     }
     Apply(m_ListCtrl, pacer.SubFoldersDone());
 
-    // Then files, drawn once at the end.
+    // Then files, drawn once at the end. Their sizes are asked all at once,
+    // so that on a network or FUSE file system they are in flight together.
     const bool withHiddenFiles = m_HiddenCheckBox->GetValue();
+    std::vector<const disk::Entry*> files;
+    std::vector<std::string> fileNames;
     for (const disk::Entry& entry : entries) {
         if (entry.isFolder || (entry.hidden && !withHiddenFiles)) continue;
-        addItem(entry, false);
+        files.push_back(&entry);
+        fileNames.push_back(entry.name);
     }
+    const std::vector<std::optional<std::uint64_t>> fileSizes =
+        disk::FileSizesAt(listed, fileNames);
+    for (std::size_t i = 0; i < files.size(); ++i) addItem(*files[i], false, fileSizes[i]);
 
     m_ListCtrl->Update();
     folder->scanned = true;
