@@ -22,8 +22,13 @@ namespace {
 // open until their last answer is in; past this many the walk waits for
 // answers first.
 constexpr std::size_t kMaxParked = 8;
-// Sub-folders opened ahead of the walk, their openat in flight or done.
-constexpr std::size_t kMaxOpenAhead = 16;
+// Sub-folders opened ahead of the walk, their openat in flight or done: in
+// all, and in any one folder. Reading a folder takes at least two round trips
+// (its entries, then the end of them), opening one two (lookup, open), so a
+// few opened ahead in each folder keep the walk from waiting; the rest of the
+// bound leaves room for the folders above the current one.
+constexpr std::size_t kMaxOpenAhead = 24;
+constexpr std::size_t kMaxOpenAheadInFolder = 4;
 
 struct Ahead;
 
@@ -89,6 +94,8 @@ public:
     }
 
 protected:
+    std::size_t InFlightCount() const { return m_InFlight; }
+
     // A free request, waiting for answers while none is.
     Request* Take() {
         while (m_Free.empty()) WaitOne();
@@ -243,12 +250,14 @@ public:
     // and none is opened ahead any more; parked handles are closed.
     bool FreeSpare() override {
         m_AheadLimit = 0;
-        bool freed = false;
+        // Opens in flight may hold handles as they finish (those dropped are
+        // closed as they come).
+        bool freed = InFlightCount() > 0;
         for (std::size_t depth = 0; depth < m_Ahead.size(); ++depth) {
             if (!m_Ahead[depth].empty()) freed = true;
             DropAhead(depth);
         }
-        WaitAll();  // opens dropped while in flight close their handles as they come
+        WaitAll();
         return CloseParked() || freed;
     }
 
@@ -310,7 +319,8 @@ private:
         std::size_t at = ahead.empty() ? level.next : ahead.back().offset;
         if (!ahead.empty()) at += std::strlen(level.pending.data() + at) + 1;
         bool queued = false;
-        while (m_AheadCount < m_AheadLimit && at < level.pending.size()) {
+        while (m_AheadCount < m_AheadLimit && ahead.size() < kMaxOpenAheadInFolder &&
+               at < level.pending.size()) {
             const char* name = level.pending.data() + at;
             const std::size_t length = std::strlen(name);
             Request* r = Take();
@@ -508,7 +518,17 @@ private:
     Devices m_Devices;
 };
 
+// The ring alone, for RingGranted.
+class Probe : public InFlight {
+    void Done(Request&, int) override {}
+};
+
 }  // namespace
+
+bool walk::RingGranted() {
+    Probe probe;
+    return probe.Open(1);
+}
 
 std::optional<std::uint64_t> WalkInFlight(UniqueFd& rootFd, const Status& root,
                                           WalkObserver* observer) {

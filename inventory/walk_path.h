@@ -32,6 +32,10 @@ bool PaysInFlight(unsigned long type);
 // known) is to try the in-flight path, as chosen or forced.
 bool TriesInFlight(unsigned long type, bool known = true);
 
+// The kernel grants this process an io_uring ring with the requests the
+// in-flight walk uses (tests skip what needs one where it does not).
+bool RingGranted();
+
 // Requests the in-flight path keeps in flight at most (the default is the
 // one measured best; benchmarks try others).
 unsigned InFlightBound();
