@@ -8,7 +8,7 @@
 
 #include "disk.h"
 #include "fixture_tree.h"
-#include "walk_path.h"
+#include "walk_paths.h"
 #include "forked_child.h"
 #include "open_descriptors.h"
 #include "watchdog.h"
@@ -74,46 +74,15 @@ public:
     testing::AddGlobalTestEnvironment(new Watchdog);
 
 // ---------------------------------------------------------------------------
-// Both walks: every walk test runs once on the serial walk and once on the
-// walk with requests in flight, each forced for the whole process (and so for
-// the forked children too). A test on the in-flight walk is skipped where the
-// kernel grants no ring; where it does, the walks the test made in this
-// process must have taken the forced path.
+// Every walk test runs on both walks (walk_paths.h).
 
-using disk::walk::Path;
-using disk::walk::Taken;
-
-class OnBothPaths : public testing::TestWithParam<Path> {
-protected:
-    void SetUp() override {
-        if (GetParam() == Path::InFlight && !disk::walk::RingGranted())
-            GTEST_SKIP() << "the kernel grants no io_uring ring here (a seccomp filter, "
-                            "kernel.io_uring_disabled or an old kernel)";
-        disk::walk::Force(GetParam());
-        disk::walk::NoteTaken(Taken::None);
-    }
-    void TearDown() override {
-        const Taken taken = disk::walk::LastTaken();
-        disk::walk::Force(Path::Chosen);
-        if (taken != Taken::None) {
-            EXPECT_EQ(taken == Taken::InFlight, GetParam() == Path::InFlight)
-                << "the forced path was not the one the walk took";
-        }
-    }
-};
-
-std::string PathName(const testing::TestParamInfo<Path>& info) {
-    return info.param == Path::InFlight ? "InFlight" : "Serial";
-}
-
-#define ON_BOTH_PATHS(Suite)             \
-    class Suite : public OnBothPaths {}; \
-    INSTANTIATE_TEST_SUITE_P(Paths, Suite, testing::Values(Path::Serial, Path::InFlight), PathName)
+using walk_paths::Path;
 
 ON_BOTH_PATHS(FolderTotal);
 ON_BOTH_PATHS(FolderTotalRace);
 ON_BOTH_PATHS(ReadFailure);
 ON_BOTH_PATHS(UnknownEntryTypes);
+ON_BOTH_PATHS(FileSizes);
 
 // ---------------------------------------------------------------------------
 // Helpers
@@ -289,6 +258,50 @@ TEST(FileSize, SizeOfTheRegularFileAfterFollowingLinks) {
     }
     EXPECT_EQ(Show(disk::FileSize("/dev/null")), "none");
     EXPECT_EQ(Show(disk::FileSize("")), "none");
+}
+
+// ---------------------------------------------------------------------------
+// FileSizesAt: the file pass of a listing, every file asked at once
+
+// Each answer is FileSizeAt's for the same name, in the order asked, whatever
+// the entry is; asked twice, a name is sized twice.
+TEST_P(FileSizes, EachAsFileSizeAtInTheOrderAsked) {
+    TempTree tree;
+    tree.MakeFile("f/small", 10);
+    tree.MakeFile("f/.hidden", 3);
+    tree.MakeFile("f/empty", 0);
+    tree.MakeFile("f/big", 5 * GiB + 1);
+    tree.MakeFile("f/sub/inner", 7);
+    tree.MakeFile("outside", 1234);
+    tree.MakeSymlink("f/link", "small");
+    tree.MakeSymlink("f/out", "../outside");
+    tree.MakeSymlink("f/to-folder", "sub");
+    tree.MakeSymlink("f/dangling", "missing");
+    tree.MakeFifo("f/fifo");
+    tree.MakeSocket("f/socket");
+    const std::vector<std::string> names = {
+        "small",    "big",   "link",   "out",       "to-folder",
+        "dangling", "fifo",  "socket", "sub",       "missing",
+        ".hidden",  "empty", "small",  "sub/inner", std::string(300, 'n'),
+        "",
+    };
+    std::vector<std::string> many;  // also more names than the ring takes at once
+    for (int i = 0; i < 40; ++i) many.insert(many.end(), names.begin(), names.end());
+    const disk::Folder folder = disk::Folder::Open(tree.Path("f"));
+    ASSERT_TRUE(folder.IsOpen());
+    for (const std::vector<std::string>& askedNames : {names, many}) {
+        const std::vector<std::string>* asked = &askedNames;
+        const auto sizes = disk::FileSizesAt(folder, *asked);
+        ASSERT_EQ(sizes.size(), asked->size());
+        for (std::size_t i = 0; i < asked->size(); ++i) {
+            SCOPED_TRACE((*asked)[i].substr(0, 20));
+            EXPECT_EQ(Show(sizes[i]), Show(disk::FileSizeAt(folder, (*asked)[i])));
+        }
+        EXPECT_EQ(Show(sizes[0]) + " " + Show(sizes[1]) + " " + Show(sizes[2]) + " " +
+                      Show(sizes[3]) + " " + Show(sizes[4]) + " " + Show(sizes[5]),
+                  "10 5368709121 10 1234 none none");
+    }
+    EXPECT_TRUE(disk::FileSizesAt(folder, {}).empty());
 }
 
 // ---------------------------------------------------------------------------
