@@ -16,8 +16,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/uio.h>
 #include <sys/user.h>
@@ -955,6 +959,80 @@ TEST_P(FolderTotal, MatchesFindOnRandomTrees) {
             EXPECT_EQ(ToSet(entries), found == listings.end() ? Listing() : found->second);
         }
         EXPECT_EQ(OpenDescriptors(), before);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Where the kernel refuses io_uring (a seccomp sandbox, kernel.io_uring_disabled)
+// the in-flight walk falls back to the serial walk: the same totals, the same
+// reports, the same file sizes, and no message.
+
+#if defined(__x86_64__)
+constexpr std::uint32_t kAuditArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr std::uint32_t kAuditArch = AUDIT_ARCH_AARCH64;
+#else
+constexpr std::uint32_t kAuditArch = 0;
+#endif
+
+// Makes io_uring_setup fail with `error` for this process from now on.
+bool RefuseRings(int error) {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_io_uring_setup, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K,
+                 SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(error) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+TEST(RingRefused, TheInFlightWalkFallsBackToTheSerialWalk) {
+    if (kAuditArch == 0) GTEST_SKIP() << "no seccomp architecture value for this machine";
+    TempTree tree;
+    const RandomTree random = BuildRandomTree(tree, "r", 4242, 800);
+    // Totals of every folder, the reports of the whole walk and the sizes of
+    // the top folder's entries, as one text.
+    auto report = [&] {
+        std::string text;
+        for (const std::string& rel : random.folders)
+            text += Show(disk::FolderTotal(tree.Path(rel))) + " ";
+        Recorder recorder;
+        disk::FolderTotal(tree.Path("r"), &recorder);
+        text += "| " + Show(recorder.reports) + "|";
+        const disk::Folder top = disk::Folder::Open(tree.Path("r"));
+        std::vector<disk::Entry> entries;
+        disk::ListFolder(top, entries);
+        std::vector<std::string> names;
+        for (const disk::Entry& e : entries) names.push_back(e.name);
+        for (const auto& size : disk::FileSizesAt(top, names)) text += " " + Show(size);
+        return text;
+    };
+    disk::walk::Force(Path::Serial);
+    const std::string serial = report();
+    disk::walk::Force(Path::Chosen);
+
+    for (const int error : {EPERM, ENOSYS}) {
+        SCOPED_TRACE(std::strerror(error));
+        const ChildOutcome outcome = RunInChild([&](int& status) {
+            if (!RefuseRings(error)) {
+                status = forked::kChildSkip;
+                return std::string("cannot install a seccomp filter: ") + std::strerror(errno);
+            }
+            if (disk::walk::RingGranted()) return std::string("a ring was still granted");
+            disk::walk::Force(Path::InFlight);
+            std::string text = report();
+            if (disk::walk::LastTaken() != disk::walk::Taken::Serial) text += " (not serial)";
+            return text;
+        });
+        if (outcome.Skipped()) GTEST_SKIP() << outcome.output;
+        ASSERT_TRUE(outcome.Succeeded()) << outcome.Describe();
+        EXPECT_EQ(outcome.output, serial);
     }
 }
 
