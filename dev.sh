@@ -17,13 +17,11 @@ JOBS=${JOBS:-2}
 BUILD=${BUILD:-build}
 BUILD_SAN=${BUILD_SAN:-build-sanitize}
 
-# What the build needs: compiler, CMake, the toolkit and GoogleTest; liburing
-# for the walk's requests in flight.
+# What the build needs: compiler, CMake, the toolkit and GoogleTest.
 BUILD_PACKAGES=(build-essential cmake pkg-config libwxgtk3.2-dev libgtest-dev liburing-dev)
 # What the tests need beyond that: a virtual X display (xvfb-run needs xauth),
 # Xlib and XTEST for real input, and the desktop-file, manual-page and
-# packaging checks; libfuse3 and fuse3 for slowfs, the slow file system the
-# walk's tests and benchmark mount, and ncdu and gdu to compare the walk with.
+# packaging checks.
 TEST_PACKAGES=(xvfb xauth libx11-dev libxtst-dev desktop-file-utils appstream dpkg-dev file
                lintian man-db groff-base python3-debian clang-format
                libfuse3-dev fuse3 ncdu gdu)
