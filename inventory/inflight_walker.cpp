@@ -224,9 +224,9 @@ bool CopyName(Request* r, const char* name, std::size_t length) {
     return true;
 }
 
-class InFlightWalker : public InFlight, public HandleKeeper {
+class InFlightWalker : public InFlight {
 public:
-    explicit InFlightWalker(WalkObserver* observer) : m_Levels(this), m_Observer(observer) {}
+    explicit InFlightWalker(WalkObserver* observer) : m_Levels(Keeper()), m_Observer(observer) {}
     ~InFlightWalker() override { WaitAll(); }
 
     std::uint64_t Run(UniqueFd rootFd, const Status& root) {
@@ -239,16 +239,16 @@ public:
         return m_Total;
     }
 
-    // HandleKeeper: a level's handle goes once nothing in flight names it;
-    // what was opened ahead beneath it goes with it.
-    void Release(UniqueFd fd, std::size_t depth) override {
+    // A level's handle goes once nothing in flight names it; what was
+    // opened ahead beneath it goes with it.
+    void Release(UniqueFd fd, std::size_t depth) {
         DropAhead(depth);
         Park(std::move(fd));
     }
 
-    // HandleKeeper: out of handles, the sub-folders opened ahead are closed
-    // and none is opened ahead any more; parked handles are closed.
-    bool FreeSpare() override {
+    // Out of handles: the sub-folders opened ahead are closed and none is
+    // opened ahead any more; parked handles are closed.
+    bool FreeSpare() {
         m_AheadLimit = 0;
         // Opens in flight may hold handles as they finish (those dropped are
         // closed as they come).
@@ -262,6 +262,18 @@ public:
     }
 
 private:
+    HandleKeeper Keeper() {
+        HandleKeeper keeper;
+        keeper.walker = this;
+        keeper.release = [](void* walker, UniqueFd fd, std::size_t depth) {
+            static_cast<InFlightWalker*>(walker)->Release(std::move(fd), depth);
+        };
+        keeper.freeSpare = [](void* walker) {
+            return static_cast<InFlightWalker*>(walker)->FreeSpare();
+        };
+        return keeper;
+    }
+
     // One move: into the next sub-folder of the current level, or out of the
     // level once it has none left. False when the walk is over.
     bool Step() {

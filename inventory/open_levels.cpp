@@ -7,8 +7,6 @@
 
 namespace disk {
 
-void HandleKeeper::Release(UniqueFd fd, std::size_t) { fd.Reset(); }
-
 Level& OpenLevels::Start(UniqueFd fd, dev_t dev) {
     m_Levels.emplace_back();
     Level& start = m_Levels[0];
@@ -69,7 +67,8 @@ bool OpenLevels::Leave() {
         std::size_t depth;
         UniqueFd fd;
         ~Left() {
-            if (levels.m_Keeper != nullptr && fd) levels.m_Keeper->Release(std::move(fd), depth);
+            if (levels.m_Keeper.release != nullptr && fd)
+                levels.m_Keeper.release(levels.m_Keeper.walker, std::move(fd), depth);
         }
     } left{*this, from, std::move(m_Levels[from].fd)};
     DropOpen(from);
@@ -191,7 +190,7 @@ bool OpenLevels::CloseShallowest() {
 // The process is out of handles: the walker's own spares go first, then the
 // shallowest level's. False when nothing could be closed.
 bool OpenLevels::MakeRoom() {
-    if (m_Keeper != nullptr && m_Keeper->FreeSpare()) return true;
+    if (m_Keeper.freeSpare != nullptr && m_Keeper.freeSpare(m_Keeper.walker)) return true;
     return CloseShallowest();
 }
 
@@ -217,7 +216,7 @@ void OpenLevels::CloseLevel(std::size_t depth) {
 
 void OpenLevels::Release(std::size_t depth) {
     UniqueFd fd = std::move(m_Levels[depth].fd);
-    if (m_Keeper != nullptr) m_Keeper->Release(std::move(fd), depth);
+    if (m_Keeper.release != nullptr) m_Keeper.release(m_Keeper.walker, std::move(fd), depth);
 }
 
 }  // namespace disk

@@ -60,23 +60,25 @@ struct Level {
 };
 
 // What a walker does with the handles the levels give up, and with handles of
-// its own when the process runs out of them.
-class HandleKeeper {
-public:
-    virtual ~HandleKeeper() = default;
+// its own when the process runs out of them. Plain function pointers rather
+// than virtual functions: they are called when the process has no handle to
+// spare, and UndefinedBehaviorSanitizer's check of a virtual call may need
+// one (it probes memory through a pipe).
+struct HandleKeeper {
+    void* walker = nullptr;
     // The handle of the level at `depth` is given up (the level is closed,
-    // or left). The default closes it.
-    virtual void Release(UniqueFd fd, std::size_t depth);
+    // or left); called instead of closing it.
+    void (*release)(void* walker, UniqueFd fd, std::size_t depth) = nullptr;
     // The process has no handle to spare: closes handles the walker keeps
     // besides the levels'; true when it closed any.
-    virtual bool FreeSpare() { return false; }
+    bool (*freeSpare)(void* walker) = nullptr;
 };
 
 class OpenLevels {
 public:
-    // `keeper` (null: handles are simply closed) is told of every level
-    // handle given up. Not owned.
-    explicit OpenLevels(HandleKeeper* keeper = nullptr) : m_Keeper(keeper) {}
+    // `keeper` (none: handles are simply closed) is told of every level
+    // handle given up.
+    explicit OpenLevels(const HandleKeeper& keeper = HandleKeeper()) : m_Keeper(keeper) {}
 
     // The starting folder, open as `fd` on `dev`: the current level. Its
     // names to visit are the walker's to fill in. Once per OpenLevels.
@@ -125,7 +127,7 @@ private:
     void CloseLevel(std::size_t depth);
     void Release(std::size_t depth);
 
-    HandleKeeper* m_Keeper;
+    HandleKeeper m_Keeper;
     // Never shrinks during a walk; a deque keeps references to its levels
     // valid as it grows.
     std::deque<Level> m_Levels;
