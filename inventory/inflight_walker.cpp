@@ -132,7 +132,7 @@ protected:
     // Sends what was queued to the kernel.
     void Flush() {
         if (m_Queued == 0) return;
-        while (io_uring_submit(&m_Ring) < 0 && errno == EINTR) {}
+        while (io_uring_submit(&m_Ring) == -EINTR) {}
         m_Queued = 0;
     }
 
@@ -141,10 +141,7 @@ protected:
     // flight.
     void WaitOne() {
         if (m_InFlight == 0) return;
-        for (;;) {
-            const int ret = io_uring_submit_and_wait(&m_Ring, 1);
-            if (ret >= 0 || ret != -EINTR) break;
-        }
+        while (io_uring_submit_and_wait(&m_Ring, 1) == -EINTR) {}
         m_Queued = 0;
         io_uring_cqe* cqe;
         while (io_uring_peek_cqe(&m_Ring, &cqe) == 0) {
