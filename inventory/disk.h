@@ -12,7 +12,7 @@
 //   entry that has become a link since it was listed counts as the link it
 //   now is (a link to a regular file counts its target's size);
 // - count a kernel interface file system (procfs, sysfs, cgroup, debugfs,
-//   tracefs and the like; the list is in disk.cpp): such a folder totals 0 and
+//   tracefs and the like; the list is in kernel_fs.cpp): such a folder totals 0 and
 //   is not walked, a file on one (also as a link's target) counts 0, and every
 //   entry of a folder on one counts 0. Memory-backed storage (tmpfs, ramfs,
 //   hugetlbfs), FUSE and network file systems count like disks.
@@ -163,6 +163,11 @@ constexpr unsigned kWalkReportEntries = 64;
 // system), recurses on an explicit stack, reaches every entry relative to an
 // open folder handle (so paths longer than PATH_MAX are fine) and keeps the
 // number of open handles bounded.
+//
+// Where each request is a round trip (a network or FUSE file system, told by
+// the starting folder's statfs type), the walk keeps many requests in flight
+// through io_uring, from this thread; elsewhere, or where the kernel refuses
+// io_uring, it makes one system call at a time. The result is the same.
 //
 // With an `observer` (not owned; null for none) the walk reports its
 // progress to it as it goes (see WalkObserver); a file counts once for each
