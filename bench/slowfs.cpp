@@ -10,7 +10,9 @@
 // output once mounted. On SIGUSR1 it prints one line of counts of the
 // requests answered since the last such line,
 //     lookup N getattr N opendir N readdir N readlink N statfs N other N
-// On SIGTERM, SIGINT or SIGHUP it unmounts and exits. Multi-threaded (up to
+// On SIGTERM, SIGINT or SIGHUP it unmounts, removes MOUNTPOINT (when empty)
+// and exits; so it does when the process that started it ends, however it
+// ends (a test that crashed leaves no mount behind). Multi-threaded (up to
 // 512 threads), so requests in flight are answered side by side. Needs the
 // right to mount FUSE (root, or fusermount3).
 
@@ -22,6 +24,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <time.h>
@@ -236,6 +239,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     g_paths[FUSE_ROOT_ID] = backing;
+    // Ended with the process that started it: SIGTERM, then the unmount below.
+    const pid_t starter = getppid();
+    if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != starter) return 1;
     g_latencyNs = std::strtol(argv[3], nullptr, 10) * 1000L;
 
     // SIGUSR1 goes to the reporter only: every thread made from here on
@@ -283,5 +289,6 @@ int main(int argc, char** argv) {
     fuse_session_unmount(se);
     fuse_remove_signal_handlers(se);
     fuse_session_destroy(se);
+    rmdir(argv[2]);
     return status == 0 ? 0 : 1;
 }

@@ -289,7 +289,7 @@ bool RunSlowFsBench(const SlowFsOptions& options) {
             disk::walk::SetInFlightBound(defaultBound);
         }
 
-        if (micros != 1000 && !options.full) continue;
+        if (micros != 1000) continue;
         std::printf("   flat folder: the Start scan's files (listing and sizes)\n");
         const Runs scanChosen = Time(
             mount, options.repeat, [&] { return StartScanFiles(flat, P::Chosen, false); }, true);

@@ -12,8 +12,8 @@ struct SlowFsOptions {
     // spread; every other run is made once (each is a fixed count of round
     // trips, many seconds long).
     int repeat = 3;
-    // Also the runs that take long at 5 ms (the serial walk before, du,
-    // ncdu) and the flat folder with every tool at every latency.
+    // Also the runs that take long: at 5 ms the walk before, du and ncdu;
+    // gdu on the flat folder (over a minute at 1 ms).
     bool full = false;
     // Also the in-flight walk at several bounds of requests in flight.
     bool bounds = false;
