@@ -249,11 +249,8 @@ public:
         m_AheadLimit = 0;
         // Opens in flight may hold handles as they finish (those dropped are
         // closed as they come).
-        bool freed = InFlightCount() > 0;
-        for (std::size_t depth = 0; depth < m_Ahead.size(); ++depth) {
-            if (!m_Ahead[depth].empty()) freed = true;
-            DropAhead(depth);
-        }
+        bool freed = InFlightCount() > 0 || m_AheadCount > 0;
+        for (std::size_t depth = 0; depth < m_Ahead.size(); ++depth) DropAhead(depth);
         WaitAll();
         return CloseParked() || freed;
     }
@@ -287,15 +284,16 @@ private:
 
         UniqueFd fd;
         bool tried = false;
-        std::deque<Ahead>& ahead = AheadAt(depth);
-        if (!ahead.empty() && ahead.front().offset == offset) {
-            Ahead& next = ahead.front();
+        std::deque<Ahead>* ahead = AheadIn(depth);
+        if (ahead != nullptr && ahead->front().offset == offset) {
+            Ahead& next = ahead->front();
             while (next.request != nullptr) WaitOne();
             fd = std::move(next.fd);
             // Refused for want of handles: tried again below, making room.
             tried = fd || (next.error != EMFILE && next.error != ENFILE);
-            ahead.pop_front();
+            ahead->pop_front();
             --m_AheadCount;
+            if (ahead->empty()) m_Ahead[depth].reset();
         }
         if (!tried) fd = m_Levels.OpenSubFolder(name);
         OpenAhead(depth);
@@ -314,9 +312,9 @@ private:
         return true;
     }
 
-    std::deque<Ahead>& AheadAt(std::size_t depth) {
-        if (m_Ahead.size() <= depth) m_Ahead.resize(depth + 1);
-        return m_Ahead[depth];
+    // What was opened ahead in the level at `depth`; null when nothing is.
+    std::deque<Ahead>* AheadIn(std::size_t depth) {
+        return depth < m_Ahead.size() ? m_Ahead[depth].get() : nullptr;
     }
 
     // Hands the openat of the next sub-folders of the current level (at
@@ -324,20 +322,26 @@ private:
     void OpenAhead(std::size_t depth) {
         Level& level = m_Levels.Top();
         if (!level.fd) return;
-        std::deque<Ahead>& ahead = AheadAt(depth);
-        std::size_t at = ahead.empty() ? level.next : ahead.back().offset;
-        if (!ahead.empty()) at += std::strlen(level.pending.data() + at) + 1;
+        const std::deque<Ahead>* known = AheadIn(depth);
+        std::size_t at = known == nullptr ? level.next : known->back().offset;
+        if (known != nullptr) at += std::strlen(level.pending.data() + at) + 1;
         bool queued = false;
-        while (m_AheadCount < m_AheadLimit && ahead.size() < kMaxOpenAheadInFolder &&
-               at < level.pending.size()) {
+        while (m_AheadCount < m_AheadLimit && at < level.pending.size() &&
+               (known == nullptr || known->size() < kMaxOpenAheadInFolder)) {
             const char* name = level.pending.data() + at;
             const std::size_t length = std::strlen(name);
             Request* r = Take();
-            if (!CopyName(r, name, length)) break;
+            if (!CopyName(r, name, length)) {
+                Return(r);
+                break;
+            }
             r->dirfd = level.fd.Get();
             r->dev = level.dev;
-            ahead.emplace_back();
-            Ahead& slot = ahead.back();
+            if (m_Ahead.size() <= depth) m_Ahead.resize(depth + 1);
+            if (!m_Ahead[depth]) m_Ahead[depth].reset(new std::deque<Ahead>);
+            known = m_Ahead[depth].get();
+            m_Ahead[depth]->emplace_back();
+            Ahead& slot = m_Ahead[depth]->back();
             slot.offset = at;
             slot.request = r;
             r->ahead = &slot;
@@ -352,12 +356,13 @@ private:
     // Forgets what was opened ahead in the level at `depth`: handles already
     // open are closed, those still in flight are closed when they come.
     void DropAhead(std::size_t depth) {
-        if (depth >= m_Ahead.size()) return;
-        for (Ahead& slot : m_Ahead[depth]) {
+        std::deque<Ahead>* ahead = AheadIn(depth);
+        if (ahead == nullptr) return;
+        for (Ahead& slot : *ahead) {
             if (slot.request != nullptr) slot.request->ahead = nullptr;
         }
-        m_AheadCount -= m_Ahead[depth].size();
-        m_Ahead[depth].clear();
+        m_AheadCount -= ahead->size();
+        m_Ahead[depth].reset();
     }
 
     // Reads the sub-folder just opened as `child.fd`, whose parent lies on
@@ -477,8 +482,9 @@ private:
 
     Batch m_Batch;
     OpenLevels m_Levels;
-    // What was opened ahead, level by level.
-    std::deque<std::deque<Ahead>> m_Ahead;
+    // What was opened ahead, level by level (a level with nothing opened
+    // ahead holds none, so a deep tree costs a pointer a level).
+    std::vector<std::unique_ptr<std::deque<Ahead>>> m_Ahead;
     std::size_t m_AheadCount = 0;
     std::size_t m_AheadLimit = kMaxOpenAhead;
     std::size_t m_SizesInFlight = 0;
