@@ -1,9 +1,13 @@
 // The folder total beside `du -sb --apparent-size` and the toolkit's
 // wxDir::GetTotalSize, on the generated tree (bench/make_tree.py) and on /usr,
-// warm cache, in one run; and the folder total with a progress observer that
-// does nothing beside the folder total without one, their runs interleaved.
+// warm cache, in one run; the folder total with a progress observer that
+// does nothing beside the folder total without one, and the walk's two paths
+// (the one chosen, the serial and the in-flight walk forced), their runs
+// interleaved. Then the same walk on slowfs, a FUSE file system that waits a
+// fixed time before each answer (slowfs_runs.h), beside du, ncdu and gdu.
 //
-//     walk_bench [--repeat N] [--observer-repeat N] [--wx-timeout SECONDS] [FOLDER...]
+//     walk_bench [--repeat N] [--observer-repeat N] [--wx-timeout SECONDS]
+//                [--slowfs-repeat N] [--full] [--bounds] [--no-slowfs] [FOLDER...]
 //
 // Without folders: /tmp/marrowby-bench-tree and /usr. Each figure is the best
 // of N timed runs (default 5; 3 for wxDir; 10 of each for the observer
@@ -14,6 +18,8 @@
 
 #include "disk.h"
 #include "filenames.h"
+#include "slowfs_runs.h"
+#include "walk_path.h"
 
 #include <fcntl.h>
 #include <ftw.h>
@@ -249,6 +255,34 @@ ObserverTimings TimeObserver(const std::string& path, int repeat) {
     return best;
 }
 
+// Best times of the walk on each path, `repeat` runs of each after one
+// untimed run of each, taken in turn so that all meet the same machine.
+struct PathTimings {
+    Timing chosen, serial, inFlight;
+};
+
+PathTimings TimePaths(const std::string& path, int repeat) {
+    using disk::walk::Path;
+    const Path paths[] = {Path::Chosen, Path::Serial, Path::InFlight};
+    PathTimings best;
+    Timing* slots[] = {&best.chosen, &best.serial, &best.inFlight};
+    for (int i = -1; i < repeat; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            const int which = (k + (i < 0 ? 0 : i)) % 3;
+            disk::walk::Force(paths[which]);
+            const double cpuStart = CpuSeconds(RUSAGE_SELF);
+            const auto start = Clock::now();
+            disk::FolderTotal(path);
+            if (i < 0) continue;
+            Timing& t = *slots[which];
+            t.wall = std::min(t.wall, Seconds(Clock::now() - start));
+            t.cpu = std::min(t.cpu, CpuSeconds(RUSAGE_SELF) - cpuStart);
+        }
+    }
+    disk::walk::Force(Path::Chosen);
+    return best;
+}
+
 long MaxRssKiB() {
     rusage usage;
     getrusage(RUSAGE_SELF, &usage);
@@ -304,6 +338,18 @@ void Bench(const std::string& path, int repeat, int observerRepeat, int wxTimeou
         100.0 * (observer.with.wall / observer.without.wall - 1.0),
         100.0 * (observer.with.cpu / observer.without.cpu - 1.0), counting.m_Reports,
         observerRepeat);
+
+    disk::FolderTotal(path);
+    const char* chosen =
+        disk::walk::LastTaken() == disk::walk::Taken::InFlight ? "in flight" : "serial";
+    const PathTimings paths = TimePaths(path, observerRepeat);
+    std::printf(
+        "   paths        chosen (%s) %7.3f s elapsed %7.3f s processor | serial forced %7.3f s "
+        "elapsed %7.3f s processor | in flight forced %7.3f s elapsed %7.3f s processor "
+        "(%.2fx the serial walk's time, %.2fx its processor time; best of %d each)\n",
+        chosen, paths.chosen.wall, paths.chosen.cpu, paths.serial.wall, paths.serial.cpu,
+        paths.inFlight.wall, paths.inFlight.cpu, paths.inFlight.wall / paths.serial.wall,
+        paths.inFlight.cpu / paths.serial.cpu, observerRepeat);
 }
 
 }  // namespace
@@ -312,10 +358,20 @@ int main(int argc, char** argv) {
     int repeat = 5;
     int observerRepeat = 10;
     int wxTimeout = 120;
+    SlowFsOptions slow;
+    bool withSlowFs = true;
     std::vector<std::string> folders;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--repeat" && i + 1 < argc)
+        if (arg == "--slowfs-repeat" && i + 1 < argc)
+            slow.repeat = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--full")
+            slow.full = true;
+        else if (arg == "--bounds")
+            slow.bounds = true;
+        else if (arg == "--no-slowfs")
+            withSlowFs = false;
+        else if (arg == "--repeat" && i + 1 < argc)
             repeat = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--observer-repeat" && i + 1 < argc)
             observerRepeat = std::max(1, std::atoi(argv[++i]));
@@ -324,7 +380,7 @@ int main(int argc, char** argv) {
         else if (!arg.empty() && arg[0] == '-') {
             std::fprintf(stderr,
                          "usage: %s [--repeat N] [--observer-repeat N] [--wx-timeout SECONDS] "
-                         "[FOLDER...]\n",
+                         "[--slowfs-repeat N] [--full] [--bounds] [--no-slowfs] [FOLDER...]\n",
                          argv[0]);
             return 2;
         } else
@@ -339,5 +395,6 @@ int main(int argc, char** argv) {
         }
     }
     for (const std::string& folder : folders) Bench(folder, repeat, observerRepeat, wxTimeout);
+    if (withSlowFs) RunSlowFsBench(slow);
     return 0;
 }

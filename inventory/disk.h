@@ -12,7 +12,7 @@
 //   entry that has become a link since it was listed counts as the link it
 //   now is (a link to a regular file counts its target's size);
 // - count a kernel interface file system (procfs, sysfs, cgroup, debugfs,
-//   tracefs and the like; the list is in disk.cpp): such a folder totals 0 and
+//   tracefs and the like; the list is in kernel_fs.cpp): such a folder totals 0 and
 //   is not walked, a file on one (also as a link's target) counts 0, and every
 //   entry of a folder on one counts 0. Memory-backed storage (tmpfs, ramfs,
 //   hugetlbfs), FUSE and network file systems count like disks.
@@ -26,6 +26,8 @@
 #include "unique_fd.h"
 
 namespace disk {
+
+class WalkObserver;
 
 // One immediate entry of a folder.
 struct Entry {
@@ -88,8 +90,15 @@ private:
     // folder's status cannot be read.
     explicit Folder(UniqueFd handle);
 
+    friend std::vector<std::optional<std::uint64_t>> FileSizesAt(const Folder&,
+                                                                 const std::vector<std::string>&);
+    friend std::optional<std::uint64_t> FolderTotalAt(const Folder&, const std::string&,
+                                                      std::optional<FolderId>*, WalkObserver*);
+
     UniqueFd m_Handle;
     FolderId m_Id;
+    // The statfs type of its file system; nothing when it cannot be told.
+    std::optional<unsigned long> m_FileSystem;
     bool m_Kernel = false;
 };
 
@@ -109,6 +118,18 @@ bool ListFolder(const std::string& path, std::vector<Entry>& entries);
 // read.
 std::optional<std::uint64_t> FileSize(const std::string& path);
 
+// The same for the entry `name` of the open `folder`, looked up relative to
+// its handle (a link as `name` is followed: it counts its target); 0 for every
+// entry of a folder on a kernel interface file system; nothing when `folder`
+// is not open.
+std::optional<std::uint64_t> FileSizeAt(const Folder& folder, const std::string& name);
+
+// FileSizeAt of each of `names`, in their order, asked all at once: where
+// every status is a round trip (a network or FUSE file system) they are in
+// flight together instead of one after the other.
+std::vector<std::optional<std::uint64_t>> FileSizesAt(const Folder& folder,
+                                                      const std::vector<std::string>& names);
+
 // Told how far a folder walk has got, from inside the walk.
 class WalkObserver {
 public:
@@ -127,12 +148,6 @@ public:
 // call per this many entries, far below the system calls they need.
 constexpr unsigned kWalkReportEntries = 64;
 
-// The same for the entry `name` of the open `folder`, looked up relative to
-// its handle (a link as `name` is followed: it counts its target); 0 for every
-// entry of a folder on a kernel interface file system; nothing when `folder`
-// is not open.
-std::optional<std::uint64_t> FileSizeAt(const Folder& folder, const std::string& name);
-
 // The total size of every file beneath the folder at `path`, at every depth,
 // hidden entries included. Each file counts with its FileSize (a link to a
 // regular file counts its target); a symbolic link is never walked into; a
@@ -148,6 +163,11 @@ std::optional<std::uint64_t> FileSizeAt(const Folder& folder, const std::string&
 // system), recurses on an explicit stack, reaches every entry relative to an
 // open folder handle (so paths longer than PATH_MAX are fine) and keeps the
 // number of open handles bounded.
+//
+// Where each request is a round trip (a network or FUSE file system, told by
+// the starting folder's statfs type), the walk keeps many requests in flight
+// through io_uring, from this thread; elsewhere, or where the kernel refuses
+// io_uring, it makes one system call at a time. The result is the same.
 //
 // With an `observer` (not owned; null for none) the walk reports its
 // progress to it as it goes (see WalkObserver); a file counts once for each

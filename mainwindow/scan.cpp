@@ -143,7 +143,9 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
     }
 
     const wxString separator(wxFileName::GetPathSeparators(wxPATH_NATIVE)[0]);
-    auto addItem = [&](const disk::Entry& entry, bool isFolder) {
+    // A file's size comes in `fileSize`; a folder's total is walked here.
+    auto addItem = [&](const disk::Entry& entry, bool isFolder,
+                       std::optional<std::uint64_t> fileSize) {
         auto* item = new Item;
         item->isFolder = isFolder;
         item->scanned = false;
@@ -156,7 +158,7 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
             pacer.WalkStarted();
             size = disk::FolderTotalAt(listed, entry.name, &item->folderId, &progress);
         } else {
-            size = disk::FileSizeAt(listed, entry.name);
+            size = fileSize;
         }
         item->size = size.value_or(0);
 
@@ -170,26 +172,36 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
     const bool withHiddenFolders = m_HiddenCheckBox->GetValue();
     for (const disk::Entry& entry : entries) {
         if (!entry.isFolder || (entry.hidden && !withHiddenFolders)) continue;
-        addItem(entry, true);
+        addItem(entry, true, std::nullopt);
         DrawScan(pacer, pacer.RowAdded(), nullptr);
     }
     DrawScan(pacer, pacer.SubFoldersDone(), nullptr);
 
-    // Then files: their rows drawn as the pacing allows, and once the pass
-    // has run a while, how far it has got in the summary line.
+    // Then files: their sizes asked a batch at a time, so that on a network
+    // or FUSE file system a batch's requests are in flight together; their
+    // rows drawn as the pacing allows, and once the pass has run a while, how
+    // far it has got in the summary line.
     const bool withHiddenFiles = m_HiddenCheckBox->GetValue();
-    std::uint64_t files = 0;
+    std::vector<const disk::Entry*> files;
     for (const disk::Entry& entry : entries)
-        files += !entry.isFolder && !(entry.hidden && !withHiddenFiles);
+        if (!entry.isFolder && !(entry.hidden && !withHiddenFiles)) files.push_back(&entry);
     pacer.FilesStarted();
+    constexpr std::size_t kFileBatch = 4096;
     std::uint64_t filesListed = 0;
-    for (const disk::Entry& entry : entries) {
-        if (entry.isFolder || (entry.hidden && !withHiddenFiles)) continue;
-        addItem(entry, false);
-        ++filesListed;
-        DrawScan(pacer, pacer.FileAdded(), [&] {
-            return sizes::StatusLine{sizes::FilesProgressLine(filesListed, files), {}, {}};
-        });
+    for (std::size_t first = 0; first < files.size(); first += kFileBatch) {
+        const std::size_t end = std::min(files.size(), first + kFileBatch);
+        std::vector<std::string> names;
+        names.reserve(end - first);
+        for (std::size_t i = first; i < end; ++i) names.push_back(files[i]->name);
+        const std::vector<std::optional<std::uint64_t>> batchSizes =
+            disk::FileSizesAt(listed, names);
+        for (std::size_t i = first; i < end; ++i) {
+            addItem(*files[i], false, batchSizes[i - first]);
+            ++filesListed;
+            DrawScan(pacer, pacer.FileAdded(), [&] {
+                return sizes::StatusLine{sizes::FilesProgressLine(filesListed, files.size()), {}, {}};
+            });
+        }
     }
 
     folder->scanned = true;

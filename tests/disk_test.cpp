@@ -8,6 +8,7 @@
 
 #include "disk.h"
 #include "fixture_tree.h"
+#include "walk_paths.h"
 #include "forked_child.h"
 #include "open_descriptors.h"
 #include "watchdog.h"
@@ -15,8 +16,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/uio.h>
 #include <sys/user.h>
@@ -27,6 +32,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdio>
@@ -70,6 +76,17 @@ public:
 
 [[maybe_unused]] testing::Environment* const kWatchdog =
     testing::AddGlobalTestEnvironment(new Watchdog);
+
+// ---------------------------------------------------------------------------
+// Every walk test runs on both walks (walk_paths.h).
+
+using walk_paths::Path;
+
+ON_BOTH_PATHS(FolderTotal);
+ON_BOTH_PATHS(FolderTotalRace);
+ON_BOTH_PATHS(ReadFailure);
+ON_BOTH_PATHS(UnknownEntryTypes);
+ON_BOTH_PATHS(FileSizes);
 
 // ---------------------------------------------------------------------------
 // Helpers
@@ -248,6 +265,50 @@ TEST(FileSize, SizeOfTheRegularFileAfterFollowingLinks) {
 }
 
 // ---------------------------------------------------------------------------
+// FileSizesAt: the file pass of a listing, every file asked at once
+
+// Each answer is FileSizeAt's for the same name, in the order asked, whatever
+// the entry is; asked twice, a name is sized twice.
+TEST_P(FileSizes, EachAsFileSizeAtInTheOrderAsked) {
+    TempTree tree;
+    tree.MakeFile("f/small", 10);
+    tree.MakeFile("f/.hidden", 3);
+    tree.MakeFile("f/empty", 0);
+    tree.MakeFile("f/big", 5 * GiB + 1);
+    tree.MakeFile("f/sub/inner", 7);
+    tree.MakeFile("outside", 1234);
+    tree.MakeSymlink("f/link", "small");
+    tree.MakeSymlink("f/out", "../outside");
+    tree.MakeSymlink("f/to-folder", "sub");
+    tree.MakeSymlink("f/dangling", "missing");
+    tree.MakeFifo("f/fifo");
+    tree.MakeSocket("f/socket");
+    const std::vector<std::string> names = {
+        "small",    "big",   "link",   "out",       "to-folder",
+        "dangling", "fifo",  "socket", "sub",       "missing",
+        ".hidden",  "empty", "small",  "sub/inner", std::string(300, 'n'),
+        "",
+    };
+    std::vector<std::string> many;  // also more names than the ring takes at once
+    for (int i = 0; i < 40; ++i) many.insert(many.end(), names.begin(), names.end());
+    const disk::Folder folder = disk::Folder::Open(tree.Path("f"));
+    ASSERT_TRUE(folder.IsOpen());
+    for (const std::vector<std::string>& askedNames : {names, many}) {
+        const std::vector<std::string>* asked = &askedNames;
+        const auto sizes = disk::FileSizesAt(folder, *asked);
+        ASSERT_EQ(sizes.size(), asked->size());
+        for (std::size_t i = 0; i < asked->size(); ++i) {
+            SCOPED_TRACE((*asked)[i].substr(0, 20));
+            EXPECT_EQ(Show(sizes[i]), Show(disk::FileSizeAt(folder, (*asked)[i])));
+        }
+        EXPECT_EQ(Show(sizes[0]) + " " + Show(sizes[1]) + " " + Show(sizes[2]) + " " +
+                      Show(sizes[3]) + " " + Show(sizes[4]) + " " + Show(sizes[5]),
+                  "10 5368709121 10 1234 none none");
+    }
+    EXPECT_TRUE(disk::FileSizesAt(folder, {}).empty());
+}
+
+// ---------------------------------------------------------------------------
 // FolderTotal
 
 struct TotalCase {
@@ -257,7 +318,7 @@ struct TotalCase {
     std::uint64_t total;
 };
 
-TEST(FolderTotal, SumsEveryFileBeneathTheFolder) {
+TEST_P(FolderTotal, SumsEveryFileBeneathTheFolder) {
     TempTree tree;
     // Link targets outside the cases' folders.
     tree.MakeFile("targets/file", 1000);
@@ -389,7 +450,7 @@ struct ProgressCase {
 
 // A report after every kWalkReportEntries entries met, whatever they are,
 // and one at the end; the counts are those of the moment.
-TEST(FolderTotal, ReportsProgressEverySoManyEntriesAndAtTheEnd) {
+TEST_P(FolderTotal, ReportsProgressEverySoManyEntriesAndAtTheEnd) {
     static_assert(disk::kWalkReportEntries == 64, "the cases below count in 64s");
     TempTree tree;
     tree.MakeFile("outside/target", 3);
@@ -448,7 +509,7 @@ TEST(FolderTotal, ReportsProgressEverySoManyEntriesAndAtTheEnd) {
     }
 }
 
-TEST(FolderTotal, NothingUnlessThePathIsAFolder) {
+TEST_P(FolderTotal, NothingUnlessThePathIsAFolder) {
     TempTree tree;
     tree.MakeFile("folder/f", 1000);
     tree.MakeFile("file", 10);
@@ -481,7 +542,7 @@ TEST(FolderTotal, NothingUnlessThePathIsAFolder) {
     }
 }
 
-TEST(FolderTotal, DeviceNodesCountNothing) {
+TEST_P(FolderTotal, DeviceNodesCountNothing) {
     TempTree tree;
     tree.MakeFile("f/own", 11);
     if (mknod(tree.Path("f/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
@@ -492,7 +553,7 @@ TEST(FolderTotal, DeviceNodesCountNothing) {
     EXPECT_EQ(Show(disk::FileSize(tree.Path("f/null"))), "none");
 }
 
-TEST(FolderTotal, ReadsLargeFoldersAcrossManyBatches) {
+TEST_P(FolderTotal, ReadsLargeFoldersAcrossManyBatches) {
     TempTree tree;
     tree.MakeFolder("big");
     const int fd = open(tree.Path("big").c_str(), O_RDONLY | O_DIRECTORY);
@@ -518,7 +579,7 @@ TEST(FolderTotal, ReadsLargeFoldersAcrossManyBatches) {
     EXPECT_EQ(Show(disk::FolderTotal(tree.Path("big"))), Show(expected));
 }
 
-TEST(FolderTotal, TenThousandLevelsOnAOneMebibyteStack) {
+TEST_P(FolderTotal, TenThousandLevelsOnAOneMebibyteStack) {
     TempTree tree(fixture::MemoryTempParent());
     const std::uint64_t expected = tree.MakeChain("deep", {10000, "d", 3, true});
     ASSERT_EQ(expected, 60000u);
@@ -548,7 +609,7 @@ TEST(FolderTotal, TenThousandLevelsOnAOneMebibyteStack) {
     EXPECT_EQ(OpenDescriptors(), before) << "the walk left handles open";
 }
 
-TEST(FolderTotal, PathsLongerThanPathMax) {
+TEST_P(FolderTotal, PathsLongerThanPathMax) {
     TempTree tree;
     const std::string component(200, 'L');
     const std::uint64_t expected = tree.MakeChain("long", {40, component, 7, true});
@@ -564,7 +625,7 @@ TEST(FolderTotal, PathsLongerThanPathMax) {
     EXPECT_EQ(OpenDescriptors(), before);
 }
 
-TEST(FolderTotal, FiveThousandLevelsUnderLowOpenFilesLimits) {
+TEST_P(FolderTotal, FiveThousandLevelsUnderLowOpenFilesLimits) {
     TempTree tree(fixture::MemoryTempParent());
     const std::uint64_t expected = tree.MakeChain("deep", {5000, "d", 5, true});
     const std::string path = tree.Path("deep");
@@ -596,9 +657,40 @@ TEST(FolderTotal, FiveThousandLevelsUnderLowOpenFilesLimits) {
     }
 }
 
-// The walk's own count of open handles, seen from outside: every descriptor
-// that an open or openat of the walk returns, until it is closed.
-TEST(FolderTotal, KeepsFewHandlesOpenOnADeepTree) {
+// The handles open at once, seen from outside: the process's descriptors,
+// counted at every progress report of a walk down a 2,000-level tree (every
+// 16 levels or so), against the count before the walk. On both walks (the
+// in-flight walk opens sub-folders through its ring, where no tracer sees
+// the openat; its handles are descriptors all the same).
+class HandleSampler : public disk::WalkObserver {
+public:
+    explicit HandleSampler(int before) : m_Before(before) {}
+    void Progress(std::uint64_t, std::uint64_t) override {
+        ++samples;
+        most = std::max(most, OpenDescriptors() - m_Before);
+    }
+    int samples = 0, most = 0;
+
+private:
+    int m_Before;
+};
+
+TEST_P(FolderTotal, KeepsFewHandlesOpenOnADeepTree) {
+    TempTree tree(fixture::MemoryTempParent());
+    const std::uint64_t expected = tree.MakeChain("deep", {2000, "d", 1, true});
+    const int before = OpenDescriptors();
+    HandleSampler sampler(before);
+    EXPECT_EQ(Show(disk::FolderTotal(tree.Path("deep"), &sampler)), Show(expected));
+    ASSERT_GT(sampler.samples, 100);
+    EXPECT_LE(sampler.most, 64) << "handles open at once";
+    EXPECT_GT(sampler.most, 2) << "no handle was seen: the walk keeps the levels above open";
+    EXPECT_EQ(OpenDescriptors(), before) << "handles left open";
+}
+
+// The serial walk's every open and close, traced: the walk's own count of
+// open handles, exactly (every descriptor that an open or openat of the walk
+// returns, until it is closed).
+TEST(SerialWalk, KeepsFewHandlesOpenOnADeepTreeTraced) {
     TempTree tree(fixture::MemoryTempParent());
     const std::uint64_t expected = tree.MakeChain("deep", {2000, "d", 1, true});
     const std::string path = tree.Path("deep");
@@ -606,7 +698,10 @@ TEST(FolderTotal, KeepsFewHandlesOpenOnADeepTree) {
     std::size_t most = 0;
     std::string unavailable, problem;
     const ChildOutcome outcome = RunTraced(
-        [&](int&) { return Show(disk::FolderTotal(path)); },
+        [&](int&) {
+            disk::walk::Force(Path::Serial);
+            return Show(disk::FolderTotal(path));
+        },
         [&](const SyscallStop& call) {
             if (call.entry) return;
             if ((call.number == SYS_openat || call.number == SYS_open) && call.result >= 0) {
@@ -629,7 +724,7 @@ TEST(FolderTotal, KeepsFewHandlesOpenOnADeepTree) {
 // As an unprivileged user (root reads every folder whatever its mode):
 // folders that cannot be opened, or opened but not searched, contribute
 // nothing, and the walk goes on with their siblings.
-TEST(FolderTotal, UnreadableFoldersContributeNothing) {
+TEST_P(FolderTotal, UnreadableFoldersContributeNothing) {
     TempTree tree;
     tree.MakeFile("walk/open/f", 100);
     tree.MakeFile("walk/locked/f", 5000);
@@ -815,7 +910,7 @@ std::map<std::string, Listing> FindListings(const std::string& root) {
     return listings;
 }
 
-TEST(FolderTotal, MatchesFindOnRandomTrees) {
+TEST_P(FolderTotal, MatchesFindOnRandomTrees) {
     for (const std::uint32_t seed : {20240601u, 7u, 99991u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         TempTree tree;
@@ -868,27 +963,132 @@ TEST(FolderTotal, MatchesFindOnRandomTrees) {
 }
 
 // ---------------------------------------------------------------------------
-// Changes while the walk runs. A tracer stops the walk at the first system
-// call that names a chosen entry and changes the tree right then, so each
-// race happens the same way every run.
+// Where the kernel refuses io_uring (a seccomp sandbox, kernel.io_uring_disabled)
+// the in-flight walk falls back to the serial walk: the same totals, the same
+// reports, the same file sizes, and no message.
 
-// The entry stop of a call whose path argument names `name` (as its last
-// component).
-bool NamesEntry(const SyscallStop& call, const std::string& name) {
-    if (!call.entry || call.path.empty()) return false;
-    const std::size_t slash = call.path.rfind('/');
-    return (slash == std::string::npos ? call.path : call.path.substr(slash + 1)) == name;
+#if defined(__x86_64__)
+constexpr std::uint32_t kAuditArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr std::uint32_t kAuditArch = AUDIT_ARCH_AARCH64;
+#else
+constexpr std::uint32_t kAuditArch = 0;
+#endif
+
+// Makes io_uring_setup fail with `error` for this process from now on.
+bool RefuseRings(int error) {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_io_uring_setup, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K,
+                 SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(error) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+TEST(RingRefused, TheInFlightWalkFallsBackToTheSerialWalk) {
+    if (kAuditArch == 0) GTEST_SKIP() << "no seccomp architecture value for this machine";
+    TempTree tree;
+    const RandomTree random = BuildRandomTree(tree, "r", 4242, 800);
+    // Totals of every folder, the reports of the whole walk and the sizes of
+    // the top folder's entries, as one text.
+    auto report = [&] {
+        std::string text;
+        for (const std::string& rel : random.folders)
+            text += Show(disk::FolderTotal(tree.Path(rel))) + " ";
+        Recorder recorder;
+        disk::FolderTotal(tree.Path("r"), &recorder);
+        text += "| " + Show(recorder.reports) + "|";
+        const disk::Folder top = disk::Folder::Open(tree.Path("r"));
+        std::vector<disk::Entry> entries;
+        disk::ListFolder(top, entries);
+        std::vector<std::string> names;
+        for (const disk::Entry& e : entries) names.push_back(e.name);
+        for (const auto& size : disk::FileSizesAt(top, names)) text += " " + Show(size);
+        return text;
+    };
+    disk::walk::Force(Path::Serial);
+    const std::string serial = report();
+    disk::walk::Force(Path::Chosen);
+
+    for (const int error : {EPERM, ENOSYS}) {
+        SCOPED_TRACE(std::strerror(error));
+        const ChildOutcome outcome = RunInChild([&](int& status) {
+            if (!RefuseRings(error)) {
+                status = forked::kChildSkip;
+                return std::string("cannot install a seccomp filter: ") + std::strerror(errno);
+            }
+            if (disk::walk::RingGranted()) return std::string("a ring was still granted");
+            disk::walk::Force(Path::InFlight);
+            std::string text = report();
+            if (disk::walk::LastTaken() != disk::walk::Taken::Serial) text += " (not serial)";
+            return text;
+        });
+        if (outcome.Skipped()) GTEST_SKIP() << outcome.output;
+        ASSERT_TRUE(outcome.Succeeded()) << outcome.Describe();
+        EXPECT_EQ(outcome.output, serial);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Changes while the walk runs. A tracer stops the walk when it has listed a
+// chosen entry and changes the tree right then, so each race happens the same
+// way every run.
+
+// Changes are made when the getdents64 call that lists the chosen entry
+// returns, before the walk can use the entry: whichever way the walk then
+// uses it (a system call of its own, or a request handed to io_uring, which a
+// tracer does not see), it meets the changed entry.
+
+// The names in a getdents64 batch of the traced child ("." and ".." left out).
+std::set<std::string> BatchNames(pid_t pid, std::uint64_t address, long bytes) {
+    std::string batch(static_cast<std::size_t>(bytes), '\0');
+    iovec local{batch.data(), batch.size()};
+    iovec remote{reinterpret_cast<void*>(address), batch.size()};
+    if (process_vm_readv(pid, &local, 1, &remote, 1, 0) != bytes)
+        throw std::runtime_error("cannot read the child's batch");
+    std::set<std::string> names;
+    for (std::size_t at = 0; at + 19 < batch.size();) {
+        unsigned short reclen;
+        std::memcpy(&reclen, batch.data() + at + 16, sizeof reclen);
+        const std::string name(batch.c_str() + at + 19);
+        if (name != "." && name != "..") names.insert(name);
+        if (reclen == 0) break;
+        at += reclen;
+    }
+    return names;
+}
+
+// The exit of a getdents64 call whose batch lists one of `names`: that name;
+// "" for any other stop.
+std::string ListedOneOf(const SyscallStop& call, const std::vector<std::string>& names) {
+    if (call.entry || call.number != SYS_getdents64 || call.result <= 0) return "";
+    const std::set<std::string> listed = BatchNames(call.pid, call.args[1], call.result);
+    for (const std::string& name : names) {
+        if (listed.count(name) != 0) return name;
+    }
+    return "";
+}
+
+bool ListsEntry(const SyscallStop& call, const std::string& name) {
+    return !ListedOneOf(call, {name}).empty();
 }
 
 struct RaceCase {
     const char* what;
-    const char* watched;  // the entry whose first use triggers the change
+    const char* watched;  // the entry whose listing triggers the change
     std::function<void(TempTree&)> change;
     // What the changed entry may add: counted as what it is once changed, or 0.
     std::set<std::uint64_t> allowed;
 };
 
-TEST(FolderTotalRace, EntryChangedBetweenListingAndUse) {
+TEST_P(FolderTotalRace, EntryChangedBetweenListingAndUse) {
     // Around the watched entries, siblings whose sizes always count.
     auto build = [](TempTree& t) {
         t.MakeFile("walk/a", 1);
@@ -989,7 +1189,7 @@ TEST(FolderTotalRace, EntryChangedBetweenListingAndUse) {
         std::string unavailable, problem;
         const ChildOutcome outcome = RunTraced([&](int&) { return Show(disk::FolderTotal(path)); },
                                                [&](const SyscallStop& call) {
-                                                   if (!changed && NamesEntry(call, c.watched)) {
+                                                   if (!changed && ListsEntry(call, c.watched)) {
                                                        changed = true;
                                                        c.change(tree);
                                                    }
@@ -998,7 +1198,7 @@ TEST(FolderTotalRace, EntryChangedBetweenListingAndUse) {
         if (!unavailable.empty()) GTEST_SKIP() << "cannot trace a child here: " << unavailable;
         ASSERT_EQ(problem, "");
         ASSERT_TRUE(outcome.exited && outcome.status == 0) << outcome.Describe();
-        ASSERT_TRUE(changed) << "the walk never used " << c.watched;
+        ASSERT_TRUE(changed) << "the walk never listed " << c.watched;
         const std::uint64_t total = std::strtoull(outcome.output.c_str(), nullptr, 10);
         ASSERT_GE(total, siblings + untouched)
             << "an unchanged entry went missing: " << outcome.output;
@@ -1031,21 +1231,23 @@ struct TwoChains {
     }
 };
 
-TEST(FolderTotalRace, FolderReachedAgainAfterItsPathMoved) {
+TEST_P(FolderTotalRace, FolderReachedAgainAfterItsPathMoved) {
     TempTree tree;
     TwoChains chains(tree);
     const std::string path = tree.Path("walk");
     std::string first;
     std::string unavailable, problem;
-    const ChildOutcome outcome = RunTraced(
-        [&](int&) { return Show(disk::FolderTotal(path)); },
-        [&](const SyscallStop& call) {
-            if (first.empty() && (NamesEntry(call, "bottomA") || NamesEntry(call, "bottomB"))) {
-                first = call.path.substr(call.path.size() - 1);
-                tree.Rename("walk/j/" + first, "outside/" + first);
-            }
-        },
-        unavailable, problem);
+    const ChildOutcome outcome =
+        RunTraced([&](int&) { return Show(disk::FolderTotal(path)); },
+                  [&](const SyscallStop& call) {
+                      const std::string bottom =
+                          first.empty() ? ListedOneOf(call, {"bottomA", "bottomB"}) : "";
+                      if (!bottom.empty()) {
+                          first = bottom.substr(6);
+                          tree.Rename("walk/j/" + first, "outside/" + first);
+                      }
+                  },
+                  unavailable, problem);
     if (!unavailable.empty()) GTEST_SKIP() << "cannot trace a child here: " << unavailable;
     ASSERT_EQ(problem, "");
     ASSERT_TRUE(outcome.exited && outcome.status == 0) << outcome.Describe();
@@ -1059,28 +1261,30 @@ TEST(FolderTotalRace, FolderReachedAgainAfterItsPathMoved) {
     EXPECT_LE(moved, first == "A" ? chains.small : chains.large) << "total " << total;
 }
 
-TEST(FolderTotalRace, FolderSwappedWhileAwayIsNotWalked) {
+TEST_P(FolderTotalRace, FolderSwappedWhileAwayIsNotWalked) {
     TempTree tree;
     TwoChains chains(tree);
     const std::string path = tree.Path("walk");
     std::string first;
     std::string unavailable, problem;
-    const ChildOutcome outcome = RunTraced(
-        [&](int&) { return Show(disk::FolderTotal(path)); },
-        [&](const SyscallStop& call) {
-            if (first.empty() && (NamesEntry(call, "bottomA") || NamesEntry(call, "bottomB"))) {
-                first = call.path.substr(call.path.size() - 1);
-                const std::string other = first == "A" ? "B" : "A";
-                // j goes away with the chain not yet walked, and a new j with
-                // a decoy of that chain takes its place (made before the old
-                // one is deleted, so it cannot reuse its inode).
-                tree.Rename("walk/j/" + first, "outside/" + first);
-                tree.Rename("walk/j", "outside/oldj");
-                tree.MakeFile("walk/j/" + other + "/decoy", first == "A" ? 7000000 : 7);
-                tree.Remove("outside/oldj");
-            }
-        },
-        unavailable, problem);
+    const ChildOutcome outcome =
+        RunTraced([&](int&) { return Show(disk::FolderTotal(path)); },
+                  [&](const SyscallStop& call) {
+                      const std::string bottom =
+                          first.empty() ? ListedOneOf(call, {"bottomA", "bottomB"}) : "";
+                      if (!bottom.empty()) {
+                          first = bottom.substr(6);
+                          const std::string other = first == "A" ? "B" : "A";
+                          // j goes away with the chain not yet walked, and a new j with
+                          // a decoy of that chain takes its place (made before the old
+                          // one is deleted, so it cannot reuse its inode).
+                          tree.Rename("walk/j/" + first, "outside/" + first);
+                          tree.Rename("walk/j", "outside/oldj");
+                          tree.MakeFile("walk/j/" + other + "/decoy", first == "A" ? 7000000 : 7);
+                          tree.Remove("outside/oldj");
+                      }
+                  },
+                  unavailable, problem);
     if (!unavailable.empty()) GTEST_SKIP() << "cannot trace a child here: " << unavailable;
     ASSERT_EQ(problem, "");
     ASSERT_TRUE(outcome.exited && outcome.status == 0) << outcome.Describe();
@@ -1103,7 +1307,7 @@ std::pair<std::string, std::string> ListedOrder(const std::string& path) {
 // renamed while the walk is deep beneath it, with its handle given up long
 // before, is reached again from beneath (1,500 levels up) and walked to the
 // end.
-TEST(FolderTotalRace, FolderRenamedWhileTheWalkIsDeepBeneathIsWalkedToTheEnd) {
+TEST_P(FolderTotalRace, FolderRenamedWhileTheWalkIsDeepBeneathIsWalkedToTheEnd) {
     TempTree tree(fixture::MemoryTempParent());
     // j holds X, walked first, and Y, left for later. Roles go by the order
     // in which each folder lists its two sub-folders.
@@ -1138,7 +1342,7 @@ TEST(FolderTotalRace, FolderRenamedWhileTheWalkIsDeepBeneathIsWalkedToTheEnd) {
     std::string unavailable, problem;
     const ChildOutcome outcome = RunTraced([&](int&) { return Show(disk::FolderTotal(path)); },
                                            [&](const SyscallStop& call) {
-                                               if (!renamed && NamesEntry(call, "bottom")) {
+                                               if (!renamed && ListsEntry(call, "bottom")) {
                                                    renamed = true;
                                                    tree.Rename("walk/j", "walk/j-renamed");
                                                }
@@ -1153,25 +1357,6 @@ TEST(FolderTotalRace, FolderRenamedWhileTheWalkIsDeepBeneathIsWalkedToTheEnd) {
 
 // ---------------------------------------------------------------------------
 // Reading that fails part way: the tracer makes one getdents64 call fail.
-
-// The names in a getdents64 batch of the traced child ("." and ".." left out).
-std::set<std::string> BatchNames(pid_t pid, std::uint64_t address, long bytes) {
-    std::string batch(static_cast<std::size_t>(bytes), '\0');
-    iovec local{batch.data(), batch.size()};
-    iovec remote{reinterpret_cast<void*>(address), batch.size()};
-    if (process_vm_readv(pid, &local, 1, &remote, 1, 0) != bytes)
-        throw std::runtime_error("cannot read the child's batch");
-    std::set<std::string> names;
-    for (std::size_t at = 0; at + 19 < batch.size();) {
-        unsigned short reclen;
-        std::memcpy(&reclen, batch.data() + at + 16, sizeof reclen);
-        const std::string name(batch.c_str() + at + 19);
-        if (name != "." && name != "..") names.insert(name);
-        if (reclen == 0) break;
-        at += reclen;
-    }
-    return names;
-}
 
 // A folder of 1,200 long-named entries (several batches): files of i bytes
 // and, every tenth, a sub-folder holding a file of 1,000,000 + i bytes.
@@ -1223,7 +1408,7 @@ FailedRead RunWithFailingRead(const ChildBody& body, int failing, std::string& u
     return result;
 }
 
-TEST(ReadFailure, EntriesReadBeforeTheFailureStand) {
+TEST_P(ReadFailure, EntriesReadBeforeTheFailureStand) {
     TempTree tree;
     const auto sizes = MakeManyEntries(tree, "many");
     const std::string path = tree.Path("many");
@@ -1292,7 +1477,7 @@ void BlankTypes(pid_t pid, std::uint64_t address, long bytes) {
         throw std::runtime_error("cannot write the child's batch");
 }
 
-TEST(UnknownEntryTypes, KindsComeFromTheEntriesThemselves) {
+TEST_P(UnknownEntryTypes, KindsComeFromTheEntriesThemselves) {
     TempTree tree;
     tree.MakeFile("t/file", 10);
     tree.MakeFile("t/.hidden", 20);

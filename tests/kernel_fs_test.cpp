@@ -6,6 +6,7 @@
 #include "forked_child.h"
 #include "disk.h"
 #include "fixture_tree.h"
+#include "walk_paths.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -26,6 +27,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+ON_BOTH_PATHS(KernelFileSystems);
 
 using fixture::TempTree;
 
@@ -61,7 +64,7 @@ std::string KernelFileWithASize() {
 // /proc and /sys as the system has them: everything on them totals 0, though
 // /proc's pid folders hold links to the programs' files and sysfs attributes
 // report 4,096 bytes each.
-TEST(KernelFileSystems, FoldersOnThemTotalZero) {
+TEST_P(KernelFileSystems, FoldersOnThemTotalZero) {
     for (const char* path : {"/proc", "/sys", "/proc/self", "/proc/self/fd", "/proc/1",
                              "/sys/kernel", "/sys/fs/cgroup", "/sys/kernel/debug"}) {
         if (!IsFolder(path)) continue;
@@ -75,7 +78,7 @@ TEST(KernelFileSystems, FoldersOnThemTotalZero) {
 
 // Listing /proc and sizing its entries relative to it, as a scan started
 // there does: every entry 0; its sub-folders are still known by identity.
-TEST(KernelFileSystems, EntriesOfAListingInsideOneCountZero) {
+TEST_P(KernelFileSystems, EntriesOfAListingInsideOneCountZero) {
     const disk::Folder proc = disk::Folder::Open("/proc");
     ASSERT_TRUE(proc.IsOpen());
     EXPECT_TRUE(proc.OnKernelFileSystem());
@@ -98,6 +101,11 @@ TEST(KernelFileSystems, EntriesOfAListingInsideOneCountZero) {
     }
     EXPECT_GT(folders, 0);
     EXPECT_GT(files, 0);
+    // The file pass asks for all of them at once: 0 each, also where a link
+    // leads off /proc.
+    std::vector<std::string> names;
+    for (const disk::Entry& e : entries) names.push_back(e.name);
+    for (const auto& size : disk::FileSizesAt(proc, names)) EXPECT_EQ(Show(size), "0");
 
     // Reached from the file-system root, as a scan of "/" lists it.
     const disk::Folder root = disk::Folder::Open("/");
@@ -117,7 +125,7 @@ TEST(KernelFileSystems, EntriesOfAListingInsideOneCountZero) {
 // Links from a real tree into kernel file systems: a link to a sysfs file
 // counts 0 instead of the 4,096 bytes it reports; links to their folders are
 // never walked anyway.
-TEST(KernelFileSystems, LinksIntoThemCountZero) {
+TEST_P(KernelFileSystems, LinksIntoThemCountZero) {
     const std::string attribute = KernelFileWithASize();
     if (attribute.empty()) GTEST_SKIP() << "no sysfs file reports a size here";
     TempTree tree;
@@ -130,11 +138,14 @@ TEST(KernelFileSystems, LinksIntoThemCountZero) {
     EXPECT_EQ(Show(disk::FileSize(tree.Path("t/attribute"))), "0");
     const disk::Folder folder = disk::Folder::Open(tree.Path("t"));
     EXPECT_EQ(Show(disk::FileSizeAt(folder, "attribute")), "0");
+    const auto sizes = disk::FileSizesAt(folder, {"own", "attribute"});
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(Show(sizes[0]) + " " + Show(sizes[1]), "5 0");
     EXPECT_EQ(Show(disk::FolderTotalAt(folder, "sub")), "0");
 }
 
 // A tree on tmpfs counts like one on disk.
-TEST(KernelFileSystems, TmpfsCounts) {
+TEST_P(KernelFileSystems, TmpfsCounts) {
     const std::string parent = fixture::MemoryTempParent();
     if (parent.empty()) GTEST_SKIP() << "no writable tmpfs (/dev/shm) here";
     TempTree tree(parent);
@@ -184,7 +195,7 @@ bool OwnMountNamespace(std::string& why) {
 // folders there) count; /proc, one process's /proc folder (whose "exe" link
 // leads to a program file on the tree's own disk), /sys and a fresh procfs are
 // 0; a sysfs file mounted over a file of the tree counts 0.
-TEST(KernelFileSystems, MountsInsideATree) {
+TEST_P(KernelFileSystems, MountsInsideATree) {
     const std::string attribute = KernelFileWithASize();
     TempTree tree;
     tree.MakeFile("t/disk/f", 100);

@@ -6,6 +6,7 @@
 #include "open_descriptors.h"
 #include "disk.h"
 #include "fixture_tree.h"
+#include "walk_paths.h"
 
 #include <dirent.h>
 #include <grp.h>
@@ -23,6 +24,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+ON_BOTH_PATHS(ListedFolder);
 
 using fixture::TempTree;
 
@@ -90,7 +93,7 @@ void Replace(TempTree& t, const std::string& rel, const std::string& linkTarget)
     t.MakeSymlink(rel, linkTarget);
 }
 
-TEST(ListedFolder, EntrySwappedAfterTheListingCountsAsWhatItIsNow) {
+TEST_P(ListedFolder, EntrySwappedAfterTheListingCountsAsWhatItIsNow) {
     const std::string kernelFile = KernelFileWithASize();
     std::vector<SwapCase> cases = {
         {"sub-folder unchanged", "victim", [](TempTree&) {}, 3000000, Walked::kListed},
@@ -194,6 +197,10 @@ TEST(ListedFolder, EntrySwappedAfterTheListingCountsAsWhatItIsNow) {
             }
         } else {
             EXPECT_EQ(Show(disk::FileSizeAt(folder, c.entry)), Show(c.size));
+            // The file pass, all its files at once, beside the unchanged one.
+            const auto sizes = disk::FileSizesAt(folder, {"other", c.entry});
+            ASSERT_EQ(sizes.size(), 2u);
+            EXPECT_EQ(Show(sizes[0]) + " " + Show(sizes[1]), "1 " + Show(c.size));
         }
     }
 }
@@ -201,7 +208,7 @@ TEST(ListedFolder, EntrySwappedAfterTheListingCountsAsWhatItIsNow) {
 // A folder that cannot be read is listed with 0 and still known by its
 // identity, so entering it later fails as an unreadable folder does. Root
 // reads every folder, so this runs as user 65534.
-TEST(ListedFolder, UnreadableSubFolderIsKnownByItsIdentity) {
+TEST_P(ListedFolder, UnreadableSubFolderIsKnownByItsIdentity) {
     TempTree tree;
     tree.MakeFile("walk/locked/f", 100);
     tree.MakeFile("walk/open/f", 10);
@@ -227,7 +234,7 @@ TEST(ListedFolder, UnreadableSubFolderIsKnownByItsIdentity) {
     EXPECT_EQ(outcome.output, "locked=0 known open=10 refused");
 }
 
-TEST(ListedFolder, NothingWithoutAnOpenFolder) {
+TEST_P(ListedFolder, NothingWithoutAnOpenFolder) {
     const disk::Folder none;
     std::vector<disk::Entry> entries(2);
     EXPECT_FALSE(none.IsOpen());
@@ -237,12 +244,15 @@ TEST(ListedFolder, NothingWithoutAnOpenFolder) {
     EXPECT_EQ(Show(disk::FolderTotalAt(none, "x", &walked)), "none");
     EXPECT_FALSE(walked.has_value());
     EXPECT_EQ(Show(disk::FileSizeAt(none, "x")), "none");
+    const auto sizes = disk::FileSizesAt(none, {"x", "y"});
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_FALSE(sizes[0] || sizes[1]);
 }
 
 // Opening a listed folder again by path: only the very folder that was
 // sized, never one reached through a link as the last component; earlier
 // components may be links.
-TEST(ListedFolder, OpenedAgainOnlyWhenStillTheSameFolder) {
+TEST_P(ListedFolder, OpenedAgainOnlyWhenStillTheSameFolder) {
     struct Case {
         const char* what;
         const char* path;
@@ -306,7 +316,7 @@ TEST(ListedFolder, OpenedAgainOnlyWhenStillTheSameFolder) {
 
 // Every handle is closed once its Folder is gone, moved or not, and the
 // sizing calls keep none; a listing can be read again from its start.
-TEST(ListedFolder, HandlesAreClosedAndListingsRepeat) {
+TEST_P(ListedFolder, HandlesAreClosedAndListingsRepeat) {
     TempTree tree;
     Build(tree);
     tree.MakeFile("walk/victim/a/b/c/d", 7);
@@ -334,6 +344,7 @@ TEST(ListedFolder, HandlesAreClosedAndListingsRepeat) {
         EXPECT_EQ(Show(disk::FolderTotalAt(other, "victim", &walked)), "3000007");
         EXPECT_EQ(Show(disk::FolderTotalAt(other, "vfile")), "4000000");
         EXPECT_EQ(Show(disk::FileSizeAt(other, "vfile")), "4000000");
+        EXPECT_EQ(Show(disk::FileSizesAt(other, {"vfile"}).at(0)), "4000000");
         const disk::Folder mismatch =
             disk::Folder::OpenListed(tree.Path("outside/victim"), *walked);
         EXPECT_FALSE(mismatch.IsOpen());

@@ -38,3 +38,8 @@ add_test(NAME scan_test_unprivileged
 set_tests_properties(scan_test_unprivileged PROPERTIES LABELS gui TIMEOUT 600
                      ENVIRONMENT "LC_ALL=C.UTF-8")
 marrowby_uses_real_input(picker_test navigation_test)
+
+# A scan of a tree on slowfs, the benchmark's latency-injecting FUSE file
+# system (skipped where FUSE cannot be mounted).
+marrowby_gui_test(slowfs_scan_test slowfs_scan_test.cpp)
+target_link_libraries(slowfs_scan_test PRIVATE marrowby_fixture_tree marrowby_slowfs_mount)

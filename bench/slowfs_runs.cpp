@@ -1,0 +1,321 @@
+#include "slowfs_runs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "disk.h"
+#include "slowfs_mount.h"
+#include "walk_path.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The tree: 20 folders under the top, each with 10 files and 14 sub-folders
+// of 10 files: 301 folders, 3,000 files. The flat folder: 20,000 files.
+constexpr int kTop = 20, kSub = 14, kFilesEach = 10, kFlatFiles = 20000;
+constexpr int kTreeFolders = 1 + kTop + kTop * kSub;
+
+void Check(bool ok, const std::string& what) {
+    if (!ok) {
+        std::fprintf(stderr, "slowfs bench: %s: %s\n", what.c_str(), std::strerror(errno));
+        std::exit(1);
+    }
+}
+
+void MakeFile(const std::string& path, off_t size) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    Check(fd >= 0 && ftruncate(fd, size) == 0, path);
+    close(fd);
+}
+
+void MakeTrees(const std::string& root) {
+    Check(mkdir((root + "/tree").c_str(), 0755) == 0, root + "/tree");
+    for (int i = 0; i < kTop; ++i) {
+        const std::string top = root + "/tree/d" + std::to_string(i);
+        Check(mkdir(top.c_str(), 0755) == 0, top);
+        for (int f = 0; f < kFilesEach; ++f) MakeFile(top + "/f" + std::to_string(f), 1000 + f);
+        for (int j = 0; j < kSub; ++j) {
+            const std::string sub = top + "/e" + std::to_string(j);
+            Check(mkdir(sub.c_str(), 0755) == 0, sub);
+            for (int f = 0; f < kFilesEach; ++f)
+                MakeFile(sub + "/f" + std::to_string(f), 100 * i + 10 * j + f);
+        }
+    }
+    Check(mkdir((root + "/flat").c_str(), 0755) == 0, root + "/flat");
+    for (int f = 0; f < kFlatFiles; ++f) MakeFile(root + "/flat/file" + std::to_string(f), f);
+}
+
+void RemoveTrees(const std::string& root) {
+    const std::string command = "rm -rf '" + root + "'";
+    if (std::system(command.c_str()) != 0)
+        std::fprintf(stderr, "could not remove %s\n", root.c_str());
+}
+
+// The walk as it was before statx: openat, getdents64 with d_type, and one
+// fstatat per file on its folder's handle (links followed for a link).
+std::uint64_t FstatatWalk(int fd) {
+    std::uint64_t total = 0;
+    alignas(8) static char batch[64 * 1024];
+    std::vector<std::string> folders;
+    for (;;) {
+        const long n = syscall(SYS_getdents64, fd, batch, sizeof batch);
+        if (n <= 0) break;
+        for (long at = 0; at < n;) {
+            const dirent64* d = reinterpret_cast<const dirent64*>(batch + at);
+            at += d->d_reclen;
+            if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+            struct stat st;
+            if (d->d_type == DT_DIR)
+                folders.push_back(d->d_name);
+            else if (d->d_type == DT_REG || d->d_type == DT_LNK)
+                if (fstatat(fd, d->d_name, &st, d->d_type == DT_LNK ? 0 : AT_SYMLINK_NOFOLLOW) ==
+                        0 &&
+                    S_ISREG(st.st_mode))
+                    total += static_cast<std::uint64_t>(st.st_size);
+        }
+    }
+    for (const std::string& name : folders) {
+        const int sub = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub < 0) continue;
+        total += FstatatWalk(sub);
+        close(sub);
+    }
+    return total;
+}
+
+std::uint64_t FstatatWalk(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    const std::uint64_t total = FstatatWalk(fd);
+    close(fd);
+    return total;
+}
+
+// Runs a command with its output thrown away; false when it could not run or
+// failed.
+bool RunQuietly(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class IdleObserver : public disk::WalkObserver {
+public:
+    void Progress(std::uint64_t, std::uint64_t) override {}
+};
+
+// Times of the runs of one thing, and the requests of its first timed run.
+struct Runs {
+    std::vector<double> seconds;
+    slowfs::Counts requests;
+    std::uint64_t total = 0;
+    bool ran = false;
+    // The untimed first run's time, when there was one.
+    double first = 0;
+
+    double Best() const { return *std::min_element(seconds.begin(), seconds.end()); }
+    double Worst() const { return *std::max_element(seconds.begin(), seconds.end()); }
+};
+
+// `repeat` timed runs of `run`. With `warm`, after one untimed run: the
+// kernel then knows every name (its dentries exist, expired, so each name is
+// still looked up again with the server). The first lookups of new names in
+// one folder are taken one at a time by this kernel's FUSE, whoever asks
+// (64 threads of plain lstat too); later ones side by side.
+Runs Time(slowfs::Mount& mount, int repeat, const std::function<std::uint64_t()>& run,
+          bool warm = false) {
+    Runs runs;
+    if (warm) {
+        const auto start = Clock::now();
+        run();
+        runs.first = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    mount.TakeCounts();
+    for (int i = 0; i < repeat; ++i) {
+        const auto start = Clock::now();
+        const std::uint64_t total = run();
+        runs.seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        if (i == 0) {
+            runs.requests = mount.TakeCounts();
+            runs.total = total;
+        }
+    }
+    runs.ran = true;
+    return runs;
+}
+
+void Print(const char* what, const Runs& runs, double reference, double floor) {
+    if (!runs.ran) {
+        std::printf("     %-34s not run (--full runs it)\n", what);
+        return;
+    }
+    std::printf("     %-34s %8.3f s", what, runs.Best());
+    if (runs.seconds.size() > 1)
+        std::printf(" (%.3f-%.3f, %zu runs)", runs.Best(), runs.Worst(), runs.seconds.size());
+    else
+        std::printf("                      ");
+    if (reference > 0) std::printf("  %6.2fx the serial walk", reference / runs.Best());
+    if (floor > 0) std::printf("  %5.2fx the floor", runs.Best() / floor);
+    std::printf("  %6" PRIu64 " requests", runs.requests.Total());
+    if (runs.total) std::printf("  total %" PRIu64, runs.total);
+    if (runs.first > 0) std::printf("  (untimed first run %.3f s)", runs.first);
+    std::printf("\n");
+}
+
+std::uint64_t TotalOf(const std::string& path, disk::walk::Path forced,
+                      disk::WalkObserver* observer = nullptr) {
+    disk::walk::Force(forced);
+    const std::uint64_t total = disk::FolderTotal(path, observer).value_or(0);
+    disk::walk::Force(disk::walk::Path::Chosen);
+    return total;
+}
+
+// What a Start scan of `path` asks of the disk for its files: the listing
+// and the sizes of its files, all asked at once (as the scan does) or, for
+// the scan as it was, one FileSizeAt at a time.
+std::uint64_t StartScanFiles(const std::string& path, disk::walk::Path forced, bool oneByOne) {
+    disk::walk::Force(forced);
+    const disk::Folder folder = disk::Folder::Open(path);
+    std::vector<disk::Entry> entries;
+    disk::ListFolder(folder, entries);
+    std::vector<std::string> names;
+    for (const disk::Entry& e : entries)
+        if (!e.isFolder) names.push_back(e.name);
+    std::uint64_t total = 0;
+    if (oneByOne) {
+        for (const std::string& name : names) total += disk::FileSizeAt(folder, name).value_or(0);
+    } else {
+        for (const auto& size : disk::FileSizesAt(folder, names)) total += size.value_or(0);
+    }
+    disk::walk::Force(disk::walk::Path::Chosen);
+    return total;
+}
+
+std::uint64_t Tool(const std::vector<std::string>& args) {
+    if (!RunQuietly(args)) std::printf("     (%s failed or is not installed)\n", args[0].c_str());
+    return 0;
+}
+
+}  // namespace
+
+bool RunSlowFsBench(const SlowFsOptions& options) {
+    const bool shm = access("/dev/shm", W_OK) == 0;
+    std::string root = std::string(shm ? "/dev/shm" : "/tmp") + "/marrowby-slowfs-bench-XXXXXX";
+    Check(mkdtemp(&root[0]) != nullptr, "mkdtemp");
+    MakeTrees(root);
+    std::printf("== slowfs (FUSE, a fixed wait per request, caches off) on %s\n", root.c_str());
+    std::printf("   tree: %d folders, %d files; flat: 1 folder, %d files\n", kTreeFolders,
+                kTop * (kSub + 1) * kFilesEach, kFlatFiles);
+
+    const unsigned defaultBound = disk::walk::InFlightBound();
+    bool mounted = true;
+    for (const unsigned micros : {200u, 1000u, 5000u}) {
+        slowfs::Mount mount(root, micros);
+        if (!mount.IsMounted()) {
+            std::printf("   slowfs cannot be mounted here: %s\n", mount.Why().c_str());
+            mounted = false;
+            break;
+        }
+        const bool slow = micros >= 5000 && !options.full;
+        const double latency = micros / 1e6;
+        const std::string tree = mount.Path() + "/tree";
+        const std::string flat = mount.Path() + "/flat";
+        using P = disk::walk::Path;
+        IdleObserver idle;
+
+        std::printf("   -- %.1f ms a request\n", micros / 1000.0);
+        std::printf("   tree (the single-thread floor, two folder reads a folder: %.3f s)\n",
+                    2 * kTreeFolders * latency);
+        const double floor = 2 * kTreeFolders * latency;
+        const Runs serial = Time(mount, 1, [&] { return TotalOf(tree, P::Serial); });
+        const Runs chosen = Time(
+            mount, options.repeat, [&] { return TotalOf(tree, P::Chosen); }, true);
+        const Runs observed = Time(
+            mount, options.repeat, [&] { return TotalOf(tree, P::Chosen, &idle); }, true);
+        Runs before, du, ncdu, gdu;
+        if (!slow) {
+            before = Time(mount, 1, [&] { return FstatatWalk(tree); });
+            du = Time(mount, 1, [&] { return Tool({"du", "-sb", "--apparent-size", tree}); });
+            ncdu = Time(mount, 1, [&] { return Tool({"ncdu", "-0", "-o", "/dev/null", tree}); });
+        }
+        gdu = Time(mount, 1, [&] { return Tool({"gdu", "-npsa", tree}); });
+        const double ref = serial.Best();
+        Print("FolderTotal (in flight, chosen)", chosen, ref, floor);
+        Print("  with a progress observer", observed, ref, floor);
+        Print("FolderTotal (serial, forced)", serial, 0, floor);
+        Print("walk before (fstatat a file)", before, ref, floor);
+        Print("du -sb --apparent-size", du, ref, floor);
+        Print("ncdu -0 -o /dev/null", ncdu, ref, floor);
+        Print("gdu -npsa (multi-threaded)", gdu, ref, floor);
+        if (options.bounds && micros == 1000) {
+            for (const unsigned bound : {16u, 32u, 64u, 128u, 256u}) {
+                disk::walk::SetInFlightBound(bound);
+                const Runs b = Time(
+                    mount, options.repeat, [&] { return TotalOf(tree, P::Chosen); }, true);
+                const std::string label = "  at most " + std::to_string(bound) + " in flight";
+                Print(label.c_str(), b, ref, floor);
+            }
+            disk::walk::SetInFlightBound(defaultBound);
+        }
+
+        if (micros != 1000) continue;
+        std::printf("   flat folder: the Start scan's files (listing and sizes)\n");
+        const Runs scanChosen = Time(
+            mount, options.repeat, [&] { return StartScanFiles(flat, P::Chosen, false); }, true);
+        const Runs scanSerial =
+            Time(mount, 1, [&] { return StartScanFiles(flat, P::Serial, true); });
+        Print("sizes in flight (chosen)", scanChosen, scanSerial.Best(), 0);
+        Print("one FileSizeAt at a time (serial)", scanSerial, 0, 0);
+        if (options.bounds) {
+            for (const unsigned bound : {16u, 32u, 64u, 128u, 256u}) {
+                disk::walk::SetInFlightBound(bound);
+                const Runs b = Time(
+                    mount, options.repeat, [&] { return StartScanFiles(flat, P::Chosen, false); },
+                    true);
+                const std::string label = "  at most " + std::to_string(bound) + " in flight";
+                Print(label.c_str(), b, scanSerial.Best(), 0);
+            }
+            disk::walk::SetInFlightBound(defaultBound);
+        }
+        std::printf("   flat folder: its total\n");
+        const Runs flatChosen = Time(
+            mount, options.repeat, [&] { return TotalOf(flat, P::Chosen); }, true);
+        Runs flatGdu;
+        if (options.full) flatGdu = Time(mount, 1, [&] { return Tool({"gdu", "-npsa", flat}); });
+        Print("FolderTotal (in flight, chosen)", flatChosen, scanSerial.Best(), 0);
+        Print("gdu -npsa", flatGdu, scanSerial.Best(), 0);
+    }
+    RemoveTrees(root);
+    return mounted;
+}

@@ -1,0 +1,57 @@
+// Private to inventory/ (the walk's own files): not for use outside it.
+//
+// Reading a folder's entries in large getdents64 batches, each entry with its
+// kind from d_type.
+#pragma once
+
+#include <dirent.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace disk {
+
+// Room for about 2,000 entries with short names per getdents64 call.
+constexpr std::size_t kBatchBytes = 64 * 1024;
+
+// Layout of the records getdents64 fills in (struct linux_dirent64): the
+// record length at byte 16, the entry type at byte 18, the name from byte 19.
+constexpr std::size_t kReclenOffset = offsetof(struct dirent64, d_reclen);
+constexpr std::size_t kTypeOffset = offsetof(struct dirent64, d_type);
+constexpr std::size_t kNameOffset = offsetof(struct dirent64, d_name);
+static_assert(kReclenOffset == 16 && kTypeOffset == 18 && kNameOffset == 19,
+              "unexpected linux_dirent64 layout");
+
+// A batch buffer, aligned like the records in it.
+class Batch {
+public:
+    Batch() : m_Words(new std::uint64_t[kBatchBytes / sizeof(std::uint64_t)]) {}
+    char* data() { return reinterpret_cast<char*>(m_Words.get()); }
+
+    // Reads the next batch of entries of `fd`: the number of bytes filled in,
+    // 0 at the end of the folder, negative when reading fails.
+    long Read(int fd);
+
+private:
+    std::unique_ptr<std::uint64_t[]> m_Words;
+};
+
+// Calls visit(name, d_type) for each entry in the `bytes` bytes of a batch,
+// "." and ".." left out.
+template <typename Visit>
+void ForEachEntry(char* batch, long bytes, Visit&& visit) {
+    for (long at = 0; at < bytes;) {
+        char* record = batch + at;
+        unsigned short reclen;
+        std::memcpy(&reclen, record + kReclenOffset, sizeof reclen);
+        if (reclen == 0) break;  // never filled in by the kernel; guards against a loop
+        at += reclen;
+        const char* name = record + kNameOffset;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        visit(name, static_cast<unsigned char>(record[kTypeOffset]));
+    }
+}
+
+}  // namespace disk

@@ -1,0 +1,564 @@
+#include "inflight_walker.h"
+
+#include <liburing.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <utility>
+
+#include "entry_batch.h"
+#include "open_levels.h"
+#include "walk_path.h"
+
+namespace disk {
+
+namespace {
+
+// Handles of folders given up while requests in flight still name them, kept
+// open until their last answer is in; past this many the walk waits for
+// answers first.
+constexpr std::size_t kMaxParked = 8;
+// Sub-folders opened ahead of the walk, their openat in flight or done: in
+// all, and in any one folder. Reading a folder takes at least two round trips
+// (its entries, then the end of them), opening one two (lookup, open), so a
+// few opened ahead in each folder keep the walk from waiting; the rest of the
+// bound leaves room for the folders above the current one.
+constexpr std::size_t kMaxOpenAhead = 24;
+constexpr std::size_t kMaxOpenAheadInFolder = 4;
+
+struct Ahead;
+
+// One request in flight: a statx of an entry (to size it) or an openat of a
+// sub-folder (to read it next). Its name is copied in, since the kernel reads
+// it only when the request is submitted.
+struct Request {
+    enum Kind : unsigned char { kSize, kOpen };
+    Kind kind = kSize;
+    // kSize: links followed (a link entry, or an entry of the file pass).
+    bool follow = false;
+    // The folder handle the name is relative to, and its device.
+    int dirfd = -1;
+    dev_t dev = 0;
+    // kOpen: where the handle goes (null once nothing waits for it).
+    Ahead* ahead = nullptr;
+    // kSize in a file pass: which entry.
+    std::size_t index = 0;
+    struct statx sx;
+    char name[NAME_MAX + 1];
+};
+
+// A sub-folder whose openat was handed to the ring ahead of the walk.
+struct Ahead {
+    // Where its name starts in its level's `pending`.
+    std::size_t offset = 0;
+    // In flight while set.
+    Request* request = nullptr;
+    UniqueFd fd;
+    int error = 0;
+};
+
+// The ring and the requests in it. Derived classes say what an answer does.
+class InFlight {
+public:
+    virtual ~InFlight() {
+        // Every answer is taken in before a handle it names can go (the
+        // derived class waits for them; this is the last resort).
+        if (m_Ready) io_uring_queue_exit(&m_Ring);
+    }
+
+    // Sets the ring up for `bound` requests in flight; false when the kernel
+    // refuses it or lacks the requests used.
+    bool Open(unsigned bound) {
+        io_uring_params params;
+        std::memset(&params, 0, sizeof params);
+        if (io_uring_queue_init_params(bound, &m_Ring, &params) != 0) return false;
+        m_Ready = true;
+        std::unique_ptr<io_uring_probe, void (*)(io_uring_probe*)> probe(
+            io_uring_get_probe_ring(&m_Ring), io_uring_free_probe);
+        if (!probe || !io_uring_opcode_supported(probe.get(), IORING_OP_STATX) ||
+            !io_uring_opcode_supported(probe.get(), IORING_OP_OPENAT))
+            return false;
+        // The kernel's workers for the ring: as many as requests in flight
+        // (by default a few per processor would carry them out, and the rest
+        // would queue behind them).
+        unsigned workers[2] = {bound, bound};
+        io_uring_register_iowq_max_workers(&m_Ring, workers);
+        m_Requests.reset(new Request[bound]);
+        m_Free.reserve(bound);
+        for (unsigned i = bound; i > 0; --i) m_Free.push_back(&m_Requests[i - 1]);
+        return true;
+    }
+
+protected:
+    std::size_t InFlightCount() const { return m_InFlight; }
+
+    // A free request, waiting for answers while none is.
+    Request* Take() {
+        while (m_Free.empty()) WaitOne();
+        Request* r = m_Free.back();
+        m_Free.pop_back();
+        return r;
+    }
+
+    // Gives back a request taken but not submitted.
+    void Return(Request* r) { m_Free.push_back(r); }
+
+    // Hands `r` (its name and folder filled in) to the ring as a statx of
+    // its entry, links followed or not as r->follow says.
+    void SubmitSize(Request* r) {
+        r->kind = Request::kSize;
+        io_uring_sqe* sqe = io_uring_get_sqe(&m_Ring);
+        io_uring_prep_statx(sqe, r->dirfd, r->name,
+                            (r->follow ? 0 : AT_SYMLINK_NOFOLLOW) | kStatusFlags, kStatusMask,
+                            &r->sx);
+        Queue(sqe, r);
+    }
+
+    // Hands `r` to the ring as the openat of its sub-folder. IOSQE_ASYNC: no
+    // attempt inline, which on a slow file system would only find that the
+    // open has to wait.
+    void SubmitOpen(Request* r) {
+        r->kind = Request::kOpen;
+        io_uring_sqe* sqe = io_uring_get_sqe(&m_Ring);
+        io_uring_prep_openat(sqe, r->dirfd, r->name, kSubFolderFlags, 0);
+        sqe->flags |= IOSQE_ASYNC;
+        Queue(sqe, r);
+    }
+
+    // Sends what was queued to the kernel.
+    void Flush() {
+        if (m_Queued == 0) return;
+        while (io_uring_submit(&m_Ring) == -EINTR) {}
+        m_Queued = 0;
+    }
+
+    // Waits for at least one answer (sending what was queued first) and
+    // takes in every answer there is. Nothing to wait for when nothing is in
+    // flight.
+    void WaitOne() {
+        if (m_InFlight == 0) return;
+        while (io_uring_submit_and_wait(&m_Ring, 1) == -EINTR) {}
+        m_Queued = 0;
+        io_uring_cqe* cqe;
+        while (io_uring_peek_cqe(&m_Ring, &cqe) == 0) {
+            Request* r = static_cast<Request*>(io_uring_cqe_get_data(cqe));
+            const int res = cqe->res;
+            io_uring_cqe_seen(&m_Ring, cqe);
+            --m_InFlight;
+            Done(*r, res);
+            const int dirfd = r->dirfd;
+            m_Free.push_back(r);
+            Unuse(dirfd);
+        }
+    }
+
+    // Waits until nothing is in flight.
+    void WaitAll() {
+        while (m_InFlight > 0) WaitOne();
+    }
+
+    // The handle `fd`, given up: closed now when no request in flight names
+    // it, else once the last one's answer is in.
+    void Park(UniqueFd fd) {
+        if (!fd) return;
+        const int n = fd.Get();
+        if (static_cast<std::size_t>(n) >= m_Uses.size() || m_Uses[n] == 0) return;
+        m_Parked.push_back(std::move(fd));
+        while (m_Parked.size() > kMaxParked) WaitOne();
+    }
+
+    // Closes every parked handle (waiting for the answers that name them).
+    bool CloseParked() {
+        if (m_Parked.empty()) return false;
+        while (!m_Parked.empty()) WaitOne();
+        return true;
+    }
+
+    // What the answer `res` to `r` does.
+    virtual void Done(Request& r, int res) = 0;
+
+private:
+    void Queue(io_uring_sqe* sqe, Request* r) {
+        io_uring_sqe_set_data(sqe, r);
+        ++m_Queued;
+        ++m_InFlight;
+        const std::size_t n = static_cast<std::size_t>(r->dirfd);
+        if (n >= m_Uses.size()) m_Uses.resize(n + 64, 0);
+        ++m_Uses[n];
+    }
+
+    void Unuse(int dirfd) {
+        if (--m_Uses[static_cast<std::size_t>(dirfd)] != 0) return;
+        for (std::size_t i = 0; i < m_Parked.size(); ++i) {
+            if (m_Parked[i].Get() == dirfd) {
+                m_Parked[i] = std::move(m_Parked.back());
+                m_Parked.pop_back();
+                return;
+            }
+        }
+    }
+
+    io_uring m_Ring;
+    bool m_Ready = false;
+    std::unique_ptr<Request[]> m_Requests;
+    std::vector<Request*> m_Free;
+    std::size_t m_InFlight = 0;
+    unsigned m_Queued = 0;
+    // Requests in flight that name each handle, by handle number.
+    std::vector<unsigned> m_Uses;
+    std::vector<UniqueFd> m_Parked;
+};
+
+// Copies `name` (at most NAME_MAX bytes, as every entry name is) into `r`.
+bool CopyName(Request* r, const char* name, std::size_t length) {
+    if (length > NAME_MAX) return false;
+    std::memcpy(r->name, name, length);
+    r->name[length] = '\0';
+    return true;
+}
+
+class InFlightWalker : public InFlight {
+public:
+    explicit InFlightWalker(WalkObserver* observer) : m_Levels(Keeper()), m_Observer(observer) {}
+    ~InFlightWalker() override { WaitAll(); }
+
+    std::uint64_t Run(UniqueFd rootFd, const Status& root) {
+        Level& start = m_Levels.Start(std::move(rootFd), root.dev);
+        ReadFolder(start.fd.Get(), root.dev, start.pending);
+        OpenAhead(0);
+        while (Step()) {}
+        WaitAll();
+        if (m_Observer) m_Observer->Progress(m_Files, m_Total);
+        return m_Total;
+    }
+
+    // A level's handle goes once nothing in flight names it; what was
+    // opened ahead beneath it goes with it.
+    void Release(UniqueFd fd, std::size_t depth) {
+        DropAhead(depth);
+        Park(std::move(fd));
+    }
+
+    // Out of handles: the sub-folders opened ahead are closed and none is
+    // opened ahead any more; parked handles are closed.
+    bool FreeSpare() {
+        m_AheadLimit = 0;
+        // Opens in flight may hold handles as they finish (those dropped are
+        // closed as they come).
+        bool freed = InFlightCount() > 0 || m_AheadCount > 0;
+        for (std::size_t depth = 0; depth < m_Ahead.size(); ++depth) DropAhead(depth);
+        WaitAll();
+        return CloseParked() || freed;
+    }
+
+private:
+    HandleKeeper Keeper() {
+        HandleKeeper keeper;
+        keeper.walker = this;
+        keeper.release = [](void* walker, UniqueFd fd, std::size_t depth) {
+            static_cast<InFlightWalker*>(walker)->Release(std::move(fd), depth);
+        };
+        keeper.freeSpare = [](void* walker) {
+            return static_cast<InFlightWalker*>(walker)->FreeSpare();
+        };
+        return keeper;
+    }
+
+    // One move: into the next sub-folder of the current level, or out of the
+    // level once it has none left. False when the walk is over.
+    bool Step() {
+        Level& top = m_Levels.Top();
+        if (!top.HasPending()) {
+            if (!m_Levels.Leave()) return false;
+            OpenAhead(m_Levels.Depth());
+            return true;
+        }
+        const std::size_t depth = m_Levels.Depth();
+        const std::size_t offset = top.next;
+        std::size_t length;
+        const char* name = m_Levels.TakeNext(length);
+
+        UniqueFd fd;
+        bool tried = false;
+        std::deque<Ahead>* ahead = AheadIn(depth);
+        if (ahead != nullptr && ahead->front().offset == offset) {
+            Ahead& next = ahead->front();
+            while (next.request != nullptr) WaitOne();
+            fd = std::move(next.fd);
+            // Refused for want of handles: tried again below, making room.
+            tried = fd || (next.error != EMFILE && next.error != ENFILE);
+            ahead->pop_front();
+            --m_AheadCount;
+            if (ahead->empty()) m_Ahead[depth].reset();
+        }
+        if (!tried) fd = m_Levels.OpenSubFolder(name);
+        OpenAhead(depth);
+        if (!fd) return true;  // gone, no longer a folder, or not ours to read: skipped
+
+        Level& child = m_Levels.Child();
+        DropAhead(depth + 1);
+        child.fd = std::move(fd);
+        ReadSubFolder(top.dev, child);
+        if (!child.HasPending()) {
+            Park(std::move(child.fd));
+            return true;
+        }
+        m_Levels.Enter(name, length);
+        OpenAhead(depth + 1);
+        return true;
+    }
+
+    // What was opened ahead in the level at `depth`; null when nothing is.
+    std::deque<Ahead>* AheadIn(std::size_t depth) {
+        return depth < m_Ahead.size() ? m_Ahead[depth].get() : nullptr;
+    }
+
+    // Hands the openat of the next sub-folders of the current level (at
+    // `depth`) to the ring, as many as the bounds allow.
+    void OpenAhead(std::size_t depth) {
+        Level& level = m_Levels.Top();
+        if (!level.fd) return;
+        const std::deque<Ahead>* known = AheadIn(depth);
+        std::size_t at = known == nullptr ? level.next : known->back().offset;
+        if (known != nullptr) at += std::strlen(level.pending.data() + at) + 1;
+        bool queued = false;
+        while (m_AheadCount < m_AheadLimit && at < level.pending.size() &&
+               (known == nullptr || known->size() < kMaxOpenAheadInFolder)) {
+            const char* name = level.pending.data() + at;
+            const std::size_t length = std::strlen(name);
+            Request* r = Take();
+            if (!CopyName(r, name, length)) {
+                Return(r);
+                break;
+            }
+            r->dirfd = level.fd.Get();
+            r->dev = level.dev;
+            if (m_Ahead.size() <= depth) m_Ahead.resize(depth + 1);
+            if (!m_Ahead[depth]) m_Ahead[depth].reset(new std::deque<Ahead>);
+            known = m_Ahead[depth].get();
+            m_Ahead[depth]->emplace_back();
+            Ahead& slot = m_Ahead[depth]->back();
+            slot.offset = at;
+            slot.request = r;
+            r->ahead = &slot;
+            ++m_AheadCount;
+            SubmitOpen(r);
+            queued = true;
+            at += length + 1;
+        }
+        if (queued) Flush();
+    }
+
+    // Forgets what was opened ahead in the level at `depth`: handles already
+    // open are closed, those still in flight are closed when they come.
+    void DropAhead(std::size_t depth) {
+        std::deque<Ahead>* ahead = AheadIn(depth);
+        if (ahead == nullptr) return;
+        for (Ahead& slot : *ahead) {
+            if (slot.request != nullptr) slot.request->ahead = nullptr;
+        }
+        m_AheadCount -= ahead->size();
+        m_Ahead[depth].reset();
+    }
+
+    // Reads the sub-folder just opened as `child.fd`, whose parent lies on
+    // `parentDev`, and notes its device in `child.dev`. A statx of the handle
+    // with AT_STATX_DONT_SYNC asks no server: the open brought the
+    // attributes. One on a kernel interface file system is not read at all:
+    // it adds nothing and leaves nothing to visit.
+    void ReadSubFolder(dev_t parentDev, Level& child) {
+        child.dev = parentDev;
+        Status st;
+        if (StatusOf(child.fd.Get(), st) && st.dev != parentDev) {
+            child.dev = st.dev;
+            if (m_Devices.IsKernel(st.dev, child.fd.Get())) return;
+        }
+        ReadFolder(child.fd.Get(), child.dev, child.pending);
+    }
+
+    // Reads every entry of the open folder `fd` (on `dev`): hands the statx
+    // of each file and link to the ring and appends the name of each
+    // sub-folder to `pending`. When reading fails part way, what was read so
+    // far stands.
+    void ReadFolder(int fd, dev_t dev, std::string& pending) {
+        for (;;) {
+            const long bytes = m_Batch.Read(fd);
+            if (bytes <= 0) break;
+            ForEachEntry(m_Batch.data(), bytes, [&](const char* name, unsigned char type) {
+                switch (type) {
+                    case DT_DIR:
+                        pending.append(name, std::strlen(name) + 1);
+                        break;
+                    case DT_LNK:
+                        Size(fd, dev, name, true);
+                        break;
+                    case DT_REG:
+                        Size(fd, dev, name, false);
+                        break;
+                    case DT_UNKNOWN:
+                        // Its kind decides whether it is visited, so it is
+                        // looked at now.
+                        CountAsItIs(fd, dev, name, pending);
+                        break;
+                    default:
+                        // FIFO, socket, device: no size, and never opened.
+                        break;
+                }
+                if (m_Observer) Met();
+            });
+            Flush();
+        }
+        Flush();
+    }
+
+    void Size(int fd, dev_t dev, const char* name, bool follow) {
+        Request* r = Take();
+        if (!CopyName(r, name, std::strlen(name))) {
+            Return(r);
+            return;
+        }
+        r->dirfd = fd;
+        r->dev = dev;
+        r->follow = follow;
+        ++m_SizesInFlight;
+        SubmitSize(r);
+    }
+
+    void CountAsItIs(int fd, dev_t dev, const char* name, std::string& pending) {
+        Status st;
+        if (!StatusAt(fd, name, AT_SYMLINK_NOFOLLOW, st)) return;
+        if (S_ISDIR(st.mode)) {
+            pending.append(name, std::strlen(name) + 1);
+            return;
+        }
+        if (const auto size = SizeAsItIs(m_Devices, fd, dev, name, st)) Count(*size);
+    }
+
+    void Done(Request& r, int res) override {
+        if (r.kind == Request::kOpen) {
+            UniqueFd fd(res >= 0 ? res : -1);
+            if (r.ahead == nullptr) return;  // dropped meanwhile: closed here
+            r.ahead->request = nullptr;
+            r.ahead->fd = std::move(fd);
+            r.ahead->error = res < 0 ? -res : 0;
+            // Short of handles: open nothing ahead from now on.
+            if (res == -EMFILE || res == -ENFILE) m_AheadLimit = 0;
+            return;
+        }
+        --m_SizesInFlight;
+        if (res != 0) return;  // gone: nothing
+        const Status st = ToStatus(r.sx);
+        std::optional<std::uint64_t> size;
+        if (r.follow)
+            size = FollowedSizeOf(m_Devices, r.dirfd, r.dev, r.name, st);
+        else if (!S_ISDIR(st.mode))  // a file that became a folder since: not visited
+            size = SizeAsItIs(m_Devices, r.dirfd, r.dev, r.name, st);
+        if (size) Count(*size);
+    }
+
+    void Count(std::uint64_t size) {
+        m_Total += size;
+        ++m_Files;
+    }
+
+    // One more entry met: every kWalkReportEntries of them the observer is
+    // told the counts of every entry met so far, once their sizes are in.
+    void Met() {
+        if (--m_UntilReport == 0) {
+            m_UntilReport = kWalkReportEntries;
+            WaitForSizes();
+            m_Observer->Progress(m_Files, m_Total);
+        }
+    }
+
+    // Waits until no statx is in flight (opens may still be).
+    void WaitForSizes() {
+        while (m_SizesInFlight > 0) WaitOne();
+    }
+
+    Batch m_Batch;
+    OpenLevels m_Levels;
+    // What was opened ahead, level by level (a level with nothing opened
+    // ahead holds none, so a deep tree costs a pointer a level).
+    std::vector<std::unique_ptr<std::deque<Ahead>>> m_Ahead;
+    std::size_t m_AheadCount = 0;
+    std::size_t m_AheadLimit = kMaxOpenAhead;
+    std::size_t m_SizesInFlight = 0;
+    Devices m_Devices;
+    std::uint64_t m_Total = 0;
+    std::uint64_t m_Files = 0;
+    WalkObserver* m_Observer;
+    unsigned m_UntilReport = kWalkReportEntries;
+};
+
+// The file pass of a listed folder, in flight.
+class FileSizes : public InFlight {
+public:
+    FileSizes(int fd, dev_t dev, std::vector<std::optional<std::uint64_t>>& sizes)
+        : m_Fd(fd), m_Dev(dev), m_Sizes(sizes) {}
+    ~FileSizes() override { WaitAll(); }
+
+    void Run(const std::vector<std::string>& names) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::string& name = names[i];
+            Request* r = Take();
+            if (name.find('\0') != std::string::npos || !CopyName(r, name.data(), name.size())) {
+                Return(r);
+                m_Sizes[i] = FollowedSize(m_Devices, m_Fd, m_Dev, name.c_str());
+                continue;
+            }
+            r->dirfd = m_Fd;
+            r->dev = m_Dev;
+            r->follow = true;
+            r->index = i;
+            SubmitSize(r);
+            if ((i + 1) % 64 == 0) Flush();
+        }
+        WaitAll();
+    }
+
+private:
+    void Done(Request& r, int res) override {
+        if (res != 0) return;
+        m_Sizes[r.index] = FollowedSizeOf(m_Devices, m_Fd, m_Dev, r.name, ToStatus(r.sx));
+    }
+
+    int m_Fd;
+    dev_t m_Dev;
+    std::vector<std::optional<std::uint64_t>>& m_Sizes;
+    Devices m_Devices;
+};
+
+// The ring alone, for RingGranted.
+class Probe : public InFlight {
+    void Done(Request&, int) override {}
+};
+
+}  // namespace
+
+bool walk::RingGranted() {
+    Probe probe;
+    return probe.Open(1);
+}
+
+std::optional<std::uint64_t> WalkInFlight(UniqueFd& rootFd, const Status& root,
+                                          WalkObserver* observer) {
+    InFlightWalker walker(observer);
+    if (!walker.Open(walk::InFlightBound())) return std::nullopt;
+    return walker.Run(std::move(rootFd), root);
+}
+
+bool SizesInFlight(int fd, dev_t dev, const std::vector<std::string>& names,
+                   std::vector<std::optional<std::uint64_t>>& sizes) {
+    sizes.assign(names.size(), std::nullopt);
+    FileSizes pass(fd, dev, sizes);
+    if (!pass.Open(walk::InFlightBound())) return false;
+    pass.Run(names);
+    return true;
+}
+
+}  // namespace disk

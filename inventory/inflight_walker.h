@@ -1,0 +1,45 @@
+// Private to inventory/ (the walk's own files): not for use outside it.
+//
+// The walk with many requests in flight from the one thread. Where every
+// lookup is a round trip (a network share, a FUSE file system), a walk that
+// waits for each answer before it asks the next spends nearly all its time
+// waiting. This one hands the statx of each file and the openat of the next
+// sub-folders to io_uring, up to InFlightBound() requests at once, and goes on
+// reading folders (getdents64 stays synchronous) while the kernel's io_uring
+// workers carry the requests out; their answers are taken in as they come.
+// The program starts no thread of its own and takes no lock: the workers are
+// the kernel's, as its readahead is.
+//
+// Everything else is the serial walk's: the same levels and handle bound
+// (OpenLevels), the same rules for what each entry contributes (kernel_fs.h),
+// the same totals and the same progress reports (at each report the sizes
+// still in flight are waited for, so the counts are those of every entry met
+// so far). A folder handle is closed only once no request in flight names it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "disk.h"
+#include "kernel_fs.h"
+#include "unique_fd.h"
+
+namespace disk {
+
+// The total beneath the folder open as `rootFd`, whose status is `root`, as
+// the serial Walker gives it, with requests in flight. Nothing, with `rootFd`
+// left to the caller, when the kernel refuses a ring (io_uring_setup fails:
+// a seccomp sandbox, kernel.io_uring_disabled, an old kernel); the handle is
+// taken over otherwise.
+std::optional<std::uint64_t> WalkInFlight(UniqueFd& rootFd, const Status& root,
+                                          WalkObserver* observer);
+
+// For each of `names`, what FileSizeAt gives for that entry of the folder open
+// as `fd` on `dev` (not a kernel interface file system), all in flight; false
+// (nothing sized) when the kernel refuses a ring.
+bool SizesInFlight(int fd, dev_t dev, const std::vector<std::string>& names,
+                   std::vector<std::optional<std::uint64_t>>& sizes);
+
+}  // namespace disk

@@ -1,0 +1,57 @@
+#include "walk_path.h"
+
+#include <linux/magic.h>
+
+namespace disk {
+namespace walk {
+
+namespace {
+
+// File systems whose every lookup, status and listing may be a round trip:
+// FUSE (sshfs, rclone, GlusterFS's client, the user-space drivers of NTFS and
+// exFAT disks, which share FUSE's type) and network and cluster file systems.
+constexpr unsigned long kLustreMagic = 0x0bd00bd0;
+constexpr unsigned long kOrangeFsMagic = 0x13661366;
+constexpr unsigned long kRoundTripFileSystems[] = {
+    FUSE_SUPER_MAGIC, NFS_SUPER_MAGIC,  SMB_SUPER_MAGIC,  CIFS_SUPER_MAGIC,
+    SMB2_SUPER_MAGIC, V9FS_MAGIC,       CEPH_SUPER_MAGIC, AFS_SUPER_MAGIC,
+    AFS_FS_MAGIC,     CODA_SUPER_MAGIC, kLustreMagic,     kOrangeFsMagic,
+};
+
+Path g_forced = Path::Chosen;
+// 128 in flight measured best on the bench's FUSE trees (README: Performance).
+unsigned g_bound = 128;
+Taken g_taken = Taken::None;
+
+}  // namespace
+
+void Force(Path path) { g_forced = path; }
+Path Forced() { return g_forced; }
+
+bool PaysInFlight(unsigned long type) {
+    for (const unsigned long slow : kRoundTripFileSystems) {
+        if (type == slow) return true;
+    }
+    return false;
+}
+
+bool TriesInFlight(unsigned long type, bool known) {
+    switch (g_forced) {
+        case Path::Serial:
+            return false;
+        case Path::InFlight:
+            return true;
+        case Path::Chosen:
+            break;
+    }
+    return known && PaysInFlight(type);
+}
+
+unsigned InFlightBound() { return g_bound; }
+void SetInFlightBound(unsigned bound) { g_bound = bound < 1 ? 1 : bound; }
+
+Taken LastTaken() { return g_taken; }
+void NoteTaken(Taken taken) { g_taken = taken; }
+
+}  // namespace walk
+}  // namespace disk

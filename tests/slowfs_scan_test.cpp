@@ -1,0 +1,103 @@
+// A scan of a tree on slowfs (bench/slowfs.cpp), the latency-injecting FUSE
+// file system, through the real window: the rows, their sizes, icons, colours
+// and item data, and the summary line, are those of the same scan of the
+// backing tree, at the Start folder and after a drill-down; the walk took the
+// in-flight path there by itself. Skipped where FUSE cannot be mounted.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/stattext.h>
+
+#include "filenames.h"
+#include "fixture_tree.h"
+#include "list_rows.h"
+#include "modal_hook.h"
+#include "slowfs_mount.h"
+#include "walk_path.h"
+#include "window_fixture.h"
+
+namespace {
+
+using fixture::TempTree;
+
+class SlowFsScanTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        // Sub-folders with files and folders beneath, a folder of 200 files
+        // (the file pass in flight), hidden entries, links.
+        for (int i = 0; i < 5; ++i) {
+            const std::string sub = "t/sub" + std::to_string(i);
+            for (int f = 0; f < 8; ++f)
+                m_Tree.MakeFile(sub + "/f" + std::to_string(f), (1u << (4 * i)) * (f + 1));
+            m_Tree.MakeFile(sub + "/deeper/g", 100000u * i);
+        }
+        for (int f = 0; f < 200; ++f) m_Tree.MakeFile("t/file" + std::to_string(f), 3000u * f);
+        m_Tree.MakeFile("t/.hidden", 5);
+        m_Tree.MakeSymlink("t/link", "file7");
+        m_Tree.MakeSymlink("t/to-folder", "sub1");
+        m_Mount.reset(new slowfs::Mount(m_Tree.Root(), 300));
+    }
+    void TearDown() override {
+        WindowTest::TearDown();
+        m_Mount.reset();
+    }
+
+    // The rows and summary of a Start scan of `path`, then of entering the
+    // row `enter`.
+    struct Seen {
+        std::vector<Row> start, entered;
+        wxString startSummary, enteredSummary;
+    };
+    Seen Scan(const std::string& path, const wxString& enter) {
+        Seen seen;
+        Access(window).ClearContent();
+        NO_BOX(
+            Access(window).GetContent(filenames::FromBytes(path), Access(window).ItemCount(), 0));
+        seen.start = Rows(List());
+        seen.startSummary = Summary();
+        long index = -1;
+        for (const Row& row : seen.start)
+            if (row.name == enter) index = row.data;
+        if (Item* folder = Find(index)) {
+            NO_BOX(Access(window).GetContent(folder->path, folder->parent, index));
+            seen.entered = Rows(List());
+            seen.enteredSummary = Summary();
+        } else {
+            ADD_FAILURE() << "no row " << Utf8(enter);
+        }
+        return seen;
+    }
+
+    TempTree m_Tree;
+    std::unique_ptr<slowfs::Mount> m_Mount;
+};
+
+TEST_F(SlowFsScanTest, RowsAreThoseOfTheBackingTree) {
+    if (!m_Mount->IsMounted()) GTEST_SKIP() << "FUSE cannot be mounted here: " << m_Mount->Why();
+    const Seen backing = Scan(m_Tree.Path("t"), "sub3");
+    ASSERT_EQ(backing.start.size(), 5u + 200u + 2u);  // hidden entries not listed
+    ASSERT_EQ(backing.entered.size(), 1u + 9u);
+
+    disk::walk::NoteTaken(disk::walk::Taken::None);
+    const Seen slow = Scan(m_Mount->Path() + "/t", "sub3");
+    if (disk::walk::RingGranted()) {
+        EXPECT_EQ(disk::walk::LastTaken(), disk::walk::Taken::InFlight);
+    }
+    EXPECT_EQ(slow.start, backing.start);
+    EXPECT_EQ(slow.entered, backing.entered);
+    // The summaries differ only in the folder's path.
+    const wxString from = filenames::FromBytes(m_Tree.Path("t"));
+    const wxString to = filenames::FromBytes(m_Mount->Path() + "/t");
+    wxString expected = backing.startSummary;
+    expected.Replace(from, to);
+    EXPECT_EQ(Utf8(slow.startSummary), Utf8(expected));
+    expected = backing.enteredSummary;
+    expected.Replace(from, to);
+    EXPECT_EQ(Utf8(slow.enteredSummary), Utf8(expected));
+}
+
+}  // namespace

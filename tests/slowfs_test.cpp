@@ -1,0 +1,153 @@
+// The walk on a slow file system: slowfs (bench/slowfs.cpp), a FUSE
+// passthrough that waits before each answer, mounted over a fixture tree.
+// Both walks give the backing tree's totals and reports there, with the same
+// requests, none of them a getattr (statx with AT_STATX_DONT_SYNC uses what
+// the lookup brought); the walk chooses the in-flight path there by itself.
+// Skipped where FUSE cannot be mounted.
+
+#include "disk.h"
+#include "fixture_tree.h"
+#include "slowfs_mount.h"
+#include "walk_path.h"
+#include "watchdog.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using disk::walk::Path;
+using disk::walk::Taken;
+using fixture::TempTree;
+
+class Watchdog : public testing::Environment {
+public:
+    void SetUp() override {
+        watchdog::Arm(240, "slowfs_test: watchdog: still running after 240 s, giving up");
+    }
+};
+
+[[maybe_unused]] testing::Environment* const kWatchdog =
+    testing::AddGlobalTestEnvironment(new Watchdog);
+
+std::string Show(const std::optional<std::uint64_t>& value) {
+    return value ? std::to_string(*value) : "none";
+}
+
+class Recorder : public disk::WalkObserver {
+public:
+    void Progress(std::uint64_t files, std::uint64_t bytes) override {
+        text += "(" + std::to_string(files) + ", " + std::to_string(bytes) + ") ";
+    }
+    std::string text;
+};
+
+// About 300 entries: folders two levels deep with files of every size
+// class, hidden entries, links to a file inside and outside the tree, a link
+// to a folder, a dangling link and an empty folder.
+void BuildTree(TempTree& tree) {
+    for (int i = 0; i < 6; ++i) {
+        const std::string top = "t/d" + std::to_string(i);
+        for (int f = 0; f < 12; ++f) tree.MakeFile(top + "/f" + std::to_string(f), 1000 * i + f);
+        for (int j = 0; j < 3; ++j)
+            for (int f = 0; f < 10; ++f)
+                tree.MakeFile(top + "/e" + std::to_string(j) + "/g" + std::to_string(f),
+                              (std::uint64_t{1} << (3 * i + j)) + f);
+    }
+    for (int f = 0; f < 40; ++f) tree.MakeFile("t/top" + std::to_string(f), 7 * f);
+    tree.MakeFile("t/.hidden/.h", 12345);
+    tree.MakeFile("outside", 999);
+    tree.MakeSymlink("t/link-in", "top3");
+    tree.MakeSymlink("t/d1/link-out", "../../outside");
+    tree.MakeSymlink("t/to-folder", "d2");
+    tree.MakeSymlink("t/dangling", "missing");
+    tree.MakeFolder("t/empty");
+}
+
+class SlowFsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        BuildTree(m_Tree);
+        m_Mount.reset(new slowfs::Mount(m_Tree.Root(), 200));
+        if (!m_Mount->IsMounted())
+            GTEST_SKIP() << "FUSE cannot be mounted here: " << m_Mount->Why();
+    }
+    void TearDown() override {
+        disk::walk::Force(Path::Chosen);
+        m_Mount.reset();  // unmounted before the tree goes
+    }
+
+    TempTree m_Tree;
+    std::unique_ptr<slowfs::Mount> m_Mount;
+};
+
+TEST_F(SlowFsTest, BothWalksGiveTheBackingTotalsWithTheSameRequests) {
+    if (!disk::walk::RingGranted()) GTEST_SKIP() << "the kernel grants no io_uring ring here";
+    const std::vector<std::string> folders = {"t", "t/d0", "t/d5/e2", "t/.hidden", "t/empty"};
+    std::string backing;
+    for (const std::string& rel : folders)
+        backing += Show(disk::FolderTotal(m_Tree.Path(rel))) + " ";
+    Recorder backingReports;
+    disk::FolderTotal(m_Tree.Path("t"), &backingReports);
+
+    struct Run {
+        const char* what;
+        Path path;
+        Taken taken;
+    };
+    std::vector<slowfs::Counts> requests;
+    for (const Run& run :
+         {Run{"chosen", Path::Chosen, Taken::InFlight}, Run{"serial", Path::Serial, Taken::Serial},
+          Run{"in flight", Path::InFlight, Taken::InFlight}}) {
+        SCOPED_TRACE(run.what);
+        disk::walk::Force(run.path);
+        m_Mount->TakeCounts();
+        Recorder reports;
+        const std::string top = Show(disk::FolderTotal(m_Mount->Path() + "/t", &reports));
+        EXPECT_EQ(disk::walk::LastTaken(), run.taken);
+        requests.push_back(m_Mount->TakeCounts());
+        std::string totals;
+        for (const std::string& rel : folders)
+            totals += Show(disk::FolderTotal(m_Mount->Path() + "/" + rel)) + " ";
+        EXPECT_EQ(totals, backing);
+        EXPECT_EQ(top + " " + reports.text,
+                  Show(disk::FolderTotal(m_Tree.Path("t"))) + " " + backingReports.text);
+    }
+    // 323 entries beneath t, each looked up once (and a link's target), 27
+    // folders opened and each read to its end in two reads; no getattr.
+    for (const slowfs::Counts& counts : requests) {
+        SCOPED_TRACE(counts.Show());
+        EXPECT_EQ(counts.getattr, 0u);
+        EXPECT_EQ(counts.opendir, 27u);
+        EXPECT_EQ(counts.readdir, 2 * 27u);
+        EXPECT_EQ(counts.lookup, requests[0].lookup);
+        EXPECT_GT(counts.lookup, 323u);
+    }
+}
+
+TEST_F(SlowFsTest, TheFilePassSizesEveryFileAtOnce) {
+    const disk::Folder backing = disk::Folder::Open(m_Tree.Path("t"));
+    const disk::Folder slow = disk::Folder::Open(m_Mount->Path() + "/t");
+    ASSERT_TRUE(slow.IsOpen());
+    std::vector<disk::Entry> entries;
+    ASSERT_TRUE(disk::ListFolder(slow, entries));
+    std::vector<std::string> names;
+    for (const disk::Entry& e : entries) names.push_back(e.name);
+    ASSERT_GT(names.size(), 40u);
+    std::string expected, sized;
+    for (const std::string& name : names) expected += Show(disk::FileSizeAt(backing, name)) + " ";
+    m_Mount->TakeCounts();
+    for (const auto& size : disk::FileSizesAt(slow, names)) sized += Show(size) + " ";
+    const slowfs::Counts counts = m_Mount->TakeCounts();
+    EXPECT_EQ(sized, expected);
+    if (disk::walk::RingGranted()) {
+        EXPECT_EQ(disk::walk::LastTaken(), Taken::InFlight);
+    }
+    EXPECT_EQ(counts.getattr, 0u) << counts.Show();
+}
+
+}  // namespace
