@@ -389,62 +389,62 @@ struct Step {
 class Driver : public wxEvtHandler {
 public:
     Driver() {
-        m_boxes.onUnexpected = [this](const std::string& what) {
-            FailAndExit(Where(), what + ListLines(m_log.messages, "the toolkit logged "));
+        m_Boxes.onUnexpected = [this](const std::string& what) {
+            FailAndExit(Where(), what + ListLines(m_Log.messages, "the toolkit logged "));
         };
-        m_boxes.Register();
-        m_timer.SetOwner(this);
+        m_Boxes.Register();
+        m_Timer.SetOwner(this);
         Bind(wxEVT_TIMER, &Driver::OnTick, this);
     }
 
-    void Add(Step step) { m_steps.push_back(std::move(step)); }
-    BoxWatcher& boxes() { return m_boxes; }
+    void Add(Step step) { m_Steps.push_back(std::move(step)); }
+    BoxWatcher& boxes() { return m_Boxes; }
 
     void Start() {
-        m_stepSince = Clock::now();
-        m_timer.Start(kTickMs);
+        m_StepSince = Clock::now();
+        m_Timer.Start(kTickMs);
     }
 
     // Called once ShowModal has returned.
     void ModalRunEnded() {
-        m_timer.Stop();
-        if (!m_log.messages.empty())
+        m_Timer.Stop();
+        if (!m_Log.messages.empty())
             FailAndExit(Where(),
-                        "the toolkit reported, and showed the user:" + ListLines(m_log.messages));
-        if (m_index >= m_steps.size() || !m_steps[m_index].endsRun || !m_acted)
+                        "the toolkit reported, and showed the user:" + ListLines(m_Log.messages));
+        if (m_Index >= m_Steps.size() || !m_Steps[m_Index].endsRun || !m_Acted)
             FailAndExit(Where(), "the window's modal run ended before the walk was over");
-        Log("step %zu/%zu ok: the window's modal run ended", m_index + 1, m_steps.size());
+        Log("step %zu/%zu ok: the window's modal run ended", m_Index + 1, m_Steps.size());
         g_walkDone = true;
     }
 
 private:
     std::string Where() const {
-        if (m_index >= m_steps.size()) return "the end of the walk";
-        return "step " + std::to_string(m_index + 1) + "/" + std::to_string(m_steps.size()) + " (" +
-               m_steps[m_index].name + ")";
+        if (m_Index >= m_Steps.size()) return "the end of the walk";
+        return "step " + std::to_string(m_Index + 1) + "/" + std::to_string(m_Steps.size()) + " (" +
+               m_Steps[m_Index].name + ")";
     }
 
     void OnTick(wxTimerEvent&) {
-        if (m_index >= m_steps.size()) return;
-        const Step& step = m_steps[m_index];
-        m_boxes.expected = step.expectsBox;
-        m_boxes.folderDialogExpected = step.expectsFolderDialog;
-        if (!m_log.messages.empty())
+        if (m_Index >= m_Steps.size()) return;
+        const Step& step = m_Steps[m_Index];
+        m_Boxes.expected = step.expectsBox;
+        m_Boxes.folderDialogExpected = step.expectsFolderDialog;
+        if (!m_Log.messages.empty())
             FailAndExit(Where(),
-                        "the toolkit reported, and showed the user:" + ListLines(m_log.messages));
+                        "the toolkit reported, and showed the user:" + ListLines(m_Log.messages));
         const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
         const bool yielding = loop && loop->IsYielding();
         const int elapsedMs = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_stepSince)
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_StepSince)
                 .count());
 
-        if (!m_acted) {
+        if (!m_Acted) {
             if (elapsedMs > step.timeoutMs)
                 FailAndExit(Where(),
                             "could not start within " + std::to_string(step.timeoutMs) + " ms");
             if (step.usesSimulator && yielding) return;
-            m_acted = true;
-            Log("step %zu/%zu: %s", m_index + 1, m_steps.size(), step.name.c_str());
+            m_Acted = true;
+            Log("step %zu/%zu: %s", m_Index + 1, m_Steps.size(), step.name.c_str());
             // Ticks that come during the act (inside the simulator's yields,
             // or a message box's loop) may finish this step and go on.
             if (step.act) {
@@ -460,10 +460,10 @@ private:
                 if (!problems.empty())
                     FailAndExit(Where(), "the window is not as expected:" + ListLines(problems));
             }
-            Log("step %zu/%zu ok (%d ms)", m_index + 1, m_steps.size(), elapsedMs);
-            ++m_index;
-            m_acted = false;
-            m_stepSince = Clock::now();
+            Log("step %zu/%zu ok (%d ms)", m_Index + 1, m_Steps.size(), elapsedMs);
+            ++m_Index;
+            m_Acted = false;
+            m_StepSince = Clock::now();
             return;
         }
 
@@ -472,13 +472,13 @@ private:
                                      " ms waiting for " + step.waitingFor);
     }
 
-    std::vector<Step> m_steps;
-    size_t m_index = 0;
-    bool m_acted = false;
-    Clock::time_point m_stepSince;
-    wxTimer m_timer;
-    BoxWatcher m_boxes;
-    LogRecorder m_log;
+    std::vector<Step> m_Steps;
+    size_t m_Index = 0;
+    bool m_Acted = false;
+    Clock::time_point m_StepSince;
+    wxTimer m_Timer;
+    BoxWatcher m_Boxes;
+    LogRecorder m_Log;
 };
 
 // ---------------------------------------------------------------------------
@@ -1011,13 +1011,13 @@ void BuildBrowseTree(fixture::TempTree& tree, const std::string& root) {
 // The program's application class with the driver attached.
 class DrivenApp : public MarrowbyApp {
 public:
-    explicit DrivenApp(Plan plan) : m_plan(std::move(plan)) {}
+    explicit DrivenApp(Plan plan) : m_Plan(std::move(plan)) {}
 
     bool OnInit() override {
         e2e::XConnection x;
         if (!x) FailAndExit("start-up", "cannot open the X display");
         Driver driver;
-        AddSteps(driver, m_plan, x.display());
+        AddSteps(driver, m_Plan, x.display());
         driver.Start();
         const bool result = MarrowbyApp::OnInit();  // the program's whole run
         driver.ModalRunEnded();
@@ -1025,7 +1025,7 @@ public:
     }
 
 private:
-    Plan m_plan;
+    Plan m_Plan;
 };
 
 }  // namespace
