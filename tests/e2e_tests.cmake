@@ -19,7 +19,16 @@ set_tests_properties(e2e_binary PROPERTIES LABELS "gui;e2e" TIMEOUT 180 RUN_SERI
 # a file's details box, Quit; the list is checked after every step, and the
 # process must end with the program's exit status, 255. The same program, with
 # --show, stays on a scanned folder for tools/screenshot.sh.
-add_executable(marrowby_e2e_driver e2e/driver.cpp)
+add_executable(marrowby_e2e_driver
+  e2e/driver_main.cpp
+  e2e/driver_log.cpp
+  e2e/listing_check.cpp
+  e2e/box_watcher.cpp
+  e2e/step_driver.cpp
+  e2e/user_input.cpp
+  e2e/walk_plan.cpp
+  e2e/steps.cpp
+  e2e/browse_steps.cpp)
 target_link_libraries(marrowby_e2e_driver PRIVATE marrowby_app marrowby_e2e_support
                       marrowby_fixture_tree marrowby_watchdog X11::Xtst marrowby::options)
 add_test(NAME e2e_navigation

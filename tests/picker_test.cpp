@@ -61,23 +61,23 @@ std::string MakeDeepFolder(fixture::TempTree& tree, std::size_t bytes, bool with
 class AnswerFolderDialog : public wxExpectModalBase<FolderDialog, AnswerFolderDialog> {
 public:
     AnswerFolderDialog(std::string& openedOn, std::string choose, int answer)
-        : m_openedOn(&openedOn), m_choose(std::move(choose)), m_answer(answer) {}
+        : m_OpenedOn(&openedOn), m_Choose(std::move(choose)), m_Answer(answer) {}
 
 protected:
     int OnInvoked(FolderDialog* dialog) const override {
-        *m_openedOn = Utf8(dialog->GetPath());
-        if (!m_choose.empty()) {
+        *m_OpenedOn = Utf8(dialog->GetPath());
+        if (!m_Choose.empty()) {
             for (wxWindow* child : dialog->GetChildren())
                 if (auto* tree = dynamic_cast<wxGenericDirCtrl*>(child))
-                    tree->SetPath(filenames::FromBytes(m_choose));
+                    tree->SetPath(filenames::FromBytes(m_Choose));
         }
-        return m_answer;
+        return m_Answer;
     }
 
 private:
-    std::string* m_openedOn;
-    std::string m_choose;
-    int m_answer;
+    std::string* m_OpenedOn;
+    std::string m_Choose;
+    int m_Answer;
 };
 
 // The GtkEntry behind a one-line text control.

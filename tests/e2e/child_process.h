@@ -65,20 +65,20 @@ public:
             posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         if (error != 0) return false;
-        m_pid = pid;
+        m_Pid = pid;
         return true;
     }
 
-    pid_t pid() const { return m_pid; }
-    bool running() const { return m_pid > 0 && !m_status; }
+    pid_t pid() const { return m_Pid; }
+    bool running() const { return m_Pid > 0 && !m_Status; }
 
     // The wait status, once the process has ended (polled, never blocks).
     std::optional<int> Poll() {
-        if (m_pid > 0 && !m_status) {
+        if (m_Pid > 0 && !m_Status) {
             int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) m_status = status;
+            if (waitpid(m_Pid, &status, WNOHANG) == m_Pid) m_Status = status;
         }
-        return m_status;
+        return m_Status;
     }
 
     // Waits up to `timeout` for the process to end.
@@ -86,21 +86,21 @@ public:
         const auto until = std::chrono::steady_clock::now() + timeout;
         while (!Poll() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return m_status;
+        return m_Status;
     }
 
     // Ends the process if it still runs, and reaps it.
     void Kill() {
         if (running()) {
-            kill(m_pid, SIGKILL);
+            kill(m_Pid, SIGKILL);
             int status = 0;
-            if (waitpid(m_pid, &status, 0) == m_pid) m_status = status;
+            if (waitpid(m_Pid, &status, 0) == m_Pid) m_Status = status;
         }
     }
 
 private:
-    pid_t m_pid = -1;
-    std::optional<int> m_status;
+    pid_t m_Pid = -1;
+    std::optional<int> m_Status;
 };
 
 }  // namespace e2e

@@ -5,10 +5,10 @@
 
 namespace e2e {
 
-XConnection::XConnection() : m_display(XOpenDisplay(nullptr)) {}
+XConnection::XConnection() : m_Display(XOpenDisplay(nullptr)) {}
 
 XConnection::~XConnection() {
-    if (m_display) XCloseDisplay(m_display);
+    if (m_Display) XCloseDisplay(m_Display);
 }
 
 namespace {

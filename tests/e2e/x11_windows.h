@@ -22,11 +22,11 @@ public:
     XConnection(const XConnection&) = delete;
     XConnection& operator=(const XConnection&) = delete;
 
-    explicit operator bool() const { return m_display != nullptr; }
-    Display* display() const { return m_display; }
+    explicit operator bool() const { return m_Display != nullptr; }
+    Display* display() const { return m_Display; }
 
 private:
-    Display* m_display;
+    Display* m_Display;
 };
 
 // A mapped top-level window, its geometry in root (screen) coordinates.

@@ -17,6 +17,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "unique_fd.h"
+
 namespace fixture {
 
 namespace {
@@ -27,27 +29,6 @@ namespace {
 
 // Up to this size a file gets real contents; beyond it, a hole.
 constexpr std::uint64_t kWrittenLimit = 64 * 1024;
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { Reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    void Reset(int fd = -1) {
-        if (fd_ >= 0) close(fd_);
-        fd_ = fd;
-    }
-    int Release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
 
 int OpenFolder(int at, const char* name) {
     return openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -110,8 +91,8 @@ bool RemoveTree(const std::string& path, std::string* error) {
     if (!S_ISDIR(st.st_mode))
         return unlink(path.c_str()) == 0 ? true : failed("unlink " + path, errno);
     chmod(path.c_str(), 0700);
-    Fd current(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (current.get() < 0) return failed("open " + path, errno);
+    disk::UniqueFd current(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!current) return failed("open " + path, errno);
 
     // Names from `path` down to the folder open as `current`. Each pass over
     // a folder removes what it can; the first sub-folder that is not empty is
@@ -120,15 +101,15 @@ bool RemoveTree(const std::string& path, std::string* error) {
     std::vector<std::string> below;
     std::vector<std::pair<std::string, bool>> names;
     for (;;) {
-        if (!ReadNames(current.get(), names)) return failed("read folder under " + path, errno);
+        if (!ReadNames(current.Get(), names)) return failed("read folder under " + path, errno);
         std::string enter;
         for (const auto& [name, isFolder] : names) {
             if (!isFolder) {
-                if (unlinkat(current.get(), name.c_str(), 0) != 0 && errno != ENOENT)
+                if (unlinkat(current.Get(), name.c_str(), 0) != 0 && errno != ENOENT)
                     return failed("unlink " + name + " under " + path, errno);
                 continue;
             }
-            if (unlinkat(current.get(), name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT)
+            if (unlinkat(current.Get(), name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT)
                 continue;
             if (errno != ENOTEMPTY && errno != EEXIST)
                 return failed("rmdir " + name + " under " + path, errno);
@@ -136,18 +117,18 @@ bool RemoveTree(const std::string& path, std::string* error) {
             break;
         }
         if (!enter.empty()) {
-            fchmodat(current.get(), enter.c_str(), 0700, 0);
-            const int child = OpenFolder(current.get(), enter.c_str());
+            fchmodat(current.Get(), enter.c_str(), 0700, 0);
+            const int child = OpenFolder(current.Get(), enter.c_str());
             if (child < 0) return failed("open " + enter + " under " + path, errno);
             current.Reset(child);
             below.push_back(enter);
             continue;
         }
         if (below.empty()) break;
-        const int parent = openat(current.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int parent = openat(current.Get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (parent < 0) return failed("open .. under " + path, errno);
         current.Reset(parent);
-        if (unlinkat(current.get(), below.back().c_str(), AT_REMOVEDIR) != 0)
+        if (unlinkat(current.Get(), below.back().c_str(), AT_REMOVEDIR) != 0)
             return failed("rmdir " + below.back() + " under " + path, errno);
         below.pop_back();
     }
@@ -156,14 +137,15 @@ bool RemoveTree(const std::string& path, std::string* error) {
 }
 
 void MakeFileAt(int folderFd, const std::string& name, std::uint64_t size) {
-    Fd fd(openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-    if (fd.get() < 0) Fail("create", name, errno);
-    if (fchmod(fd.get(), 0644) != 0) Fail("chmod", name, errno);
+    disk::UniqueFd fd(
+        openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (!fd) Fail("create", name, errno);
+    if (fchmod(fd.Get(), 0644) != 0) Fail("chmod", name, errno);
     if (size <= kWrittenLimit) {
         const std::string bytes(static_cast<std::size_t>(size), 'x');
-        if (write(fd.get(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        if (write(fd.Get(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
             Fail("write", name, errno);
-    } else if (ftruncate(fd.get(), static_cast<off_t>(size)) != 0) {
+    } else if (ftruncate(fd.Get(), static_cast<off_t>(size)) != 0) {
         Fail("truncate", name, errno);
     }
 }
@@ -180,24 +162,24 @@ TempTree::TempTree(const std::string& parent, TempName name) {
     std::string base = !parent.empty() ? parent : tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
     std::string templ = base + "/marrowby-fixture-XXXXXX";
     if (name == TempName::Typable) {
-        root_ = MakeTypableFolder(base + "/marrowby-fixture-");
+        m_Root = MakeTypableFolder(base + "/marrowby-fixture-");
     } else {
         std::vector<char> buffer(templ.begin(), templ.end());
         buffer.push_back('\0');
         if (mkdtemp(buffer.data()) == nullptr) Fail("mkdtemp", templ, errno);
-        root_ = buffer.data();
+        m_Root = buffer.data();
     }
-    if (chmod(root_.c_str(), 0755) != 0) Fail("chmod", root_, errno);
+    if (chmod(m_Root.c_str(), 0755) != 0) Fail("chmod", m_Root, errno);
 }
 
 TempTree::~TempTree() {
     std::string error;
-    if (!RemoveTree(root_, &error))
-        std::fprintf(stderr, "fixture: could not remove %s: %s\n", root_.c_str(), error.c_str());
+    if (!RemoveTree(m_Root, &error))
+        std::fprintf(stderr, "fixture: could not remove %s: %s\n", m_Root.c_str(), error.c_str());
 }
 
 std::string TempTree::Path(const std::string& rel) const {
-    return rel.empty() ? root_ : root_ + "/" + rel;
+    return rel.empty() ? m_Root : m_Root + "/" + rel;
 }
 
 void TempTree::MakeParents(const std::string& rel) {
@@ -246,19 +228,19 @@ void TempTree::MakeSocket(const std::string& rel) {
     MakeParents(rel);
     const std::string path = Path(rel);
     const std::size_t slash = path.rfind('/');
-    Fd folder(open(path.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0) Fail("open", path.substr(0, slash), errno);
+    disk::UniqueFd folder(open(path.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) Fail("open", path.substr(0, slash), errno);
     // Bound through the folder's handle, so the address stays short however
     // long the fixture's path is.
     const std::string address =
-        "/proc/self/fd/" + std::to_string(folder.get()) + "/" + path.substr(slash + 1);
+        "/proc/self/fd/" + std::to_string(folder.Get()) + "/" + path.substr(slash + 1);
     sockaddr_un sa{};
     sa.sun_family = AF_UNIX;
     if (address.size() >= sizeof sa.sun_path) Fail("bind (name too long)", path, ENAMETOOLONG);
     std::memcpy(sa.sun_path, address.c_str(), address.size() + 1);
-    Fd sock(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (sock.get() < 0) Fail("socket", path, errno);
-    if (bind(sock.get(), reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0)
+    disk::UniqueFd sock(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!sock) Fail("socket", path, errno);
+    if (bind(sock.Get(), reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0)
         Fail("bind", path, errno);
 }
 
@@ -283,8 +265,8 @@ std::uint64_t TempTree::MakeChain(const std::string& rel, const Chain& chain) {
     const std::string top = Path(rel);
     struct stat st;
     if (stat(top.c_str(), &st) != 0) MakeFolder(rel);
-    Fd current(open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (current.get() < 0) Fail("open", top, errno);
+    disk::UniqueFd current(open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!current) Fail("open", top, errno);
 
     auto makeFolderAt = [&](int at, const std::string& name) {
         if (mkdirat(at, name.c_str(), 0755) != 0)
@@ -295,22 +277,22 @@ std::uint64_t TempTree::MakeChain(const std::string& rel, const Chain& chain) {
     auto makeSibling = [&](int at, std::size_t level) {
         const std::string name = "s" + std::to_string(level);
         makeFolderAt(at, name);
-        Fd sibling(OpenFolder(at, name.c_str()));
-        if (sibling.get() < 0) Fail("open", name + " in chain under " + top, errno);
-        if (chain.fileBytes > 0) MakeFileAt(sibling.get(), "f", chain.fileBytes);
+        disk::UniqueFd sibling(OpenFolder(at, name.c_str()));
+        if (!sibling) Fail("open", name + " in chain under " + top, errno);
+        if (chain.fileBytes > 0) MakeFileAt(sibling.Get(), "f", chain.fileBytes);
     };
 
     std::uint64_t total = 0;
     for (std::size_t level = 0; level < chain.depth; ++level) {
         const bool siblingFirst = chain.sibling && level % 2 == 1;
-        if (siblingFirst) makeSibling(current.get(), level);
-        makeFolderAt(current.get(), chain.component);
-        if (chain.sibling && !siblingFirst) makeSibling(current.get(), level);
-        const int next = OpenFolder(current.get(), chain.component.c_str());
+        if (siblingFirst) makeSibling(current.Get(), level);
+        makeFolderAt(current.Get(), chain.component);
+        if (chain.sibling && !siblingFirst) makeSibling(current.Get(), level);
+        const int next = OpenFolder(current.Get(), chain.component.c_str());
         if (next < 0) Fail("open", chain.component + " in chain under " + top, errno);
         current.Reset(next);
         if (chain.fileBytes > 0) {
-            MakeFileAt(current.get(), "f", chain.fileBytes);
+            MakeFileAt(current.Get(), "f", chain.fileBytes);
             total += chain.fileBytes;
         }
     }

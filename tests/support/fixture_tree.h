@@ -76,7 +76,7 @@ public:
     TempTree& operator=(const TempTree&) = delete;
 
     // The root folder, absolute, no trailing "/".
-    const std::string& Root() const { return root_; }
+    const std::string& Root() const { return m_Root; }
     // Root() + "/" + rel; Root() for an empty rel.
     std::string Path(const std::string& rel) const;
 
@@ -105,7 +105,7 @@ public:
 private:
     void MakeParents(const std::string& rel);
 
-    std::string root_;
+    std::string m_Root;
 };
 
 }  // namespace fixture

@@ -23,7 +23,7 @@ class TestModalHook;
 class TestModalHook : public wxTestingModalHook {
 public:
     TestModalHook(const char* file, int line, const char* func)
-        : wxTestingModalHook(file, line, func), m_file(file), m_line(line) {}
+        : wxTestingModalHook(file, line, func), m_File(file), m_Line(line) {}
 
 protected:
     int Enter(wxDialog* dialog) override {
@@ -33,12 +33,12 @@ protected:
     }
 
     void ReportFailure(const wxString& message) override {
-        ADD_FAILURE_AT(m_file ? m_file : __FILE__, m_line) << message.utf8_str().data();
+        ADD_FAILURE_AT(m_File ? m_File : __FILE__, m_Line) << message.utf8_str().data();
     }
 
 private:
-    const char* m_file;
-    int m_line;
+    const char* m_File;
+    int m_Line;
 };
 
 // What a message box showed.
@@ -52,19 +52,19 @@ struct RecordedBox {
 // Expects one message box, records what it showed, and answers it with OK.
 class ExpectBox : public wxExpectModalBase<wxMessageDialog, ExpectBox> {
 public:
-    explicit ExpectBox(RecordedBox& record) : m_record(&record) {}
+    explicit ExpectBox(RecordedBox& record) : m_Record(&record) {}
 
 protected:
     int OnInvoked(wxMessageDialog* dialog) const override {
-        m_record->shown = true;
-        m_record->message = dialog->GetMessage();
-        m_record->caption = dialog->GetTitle();
-        m_record->style = dialog->GetMessageDialogStyle();
+        m_Record->shown = true;
+        m_Record->message = dialog->GetMessage();
+        m_Record->caption = dialog->GetTitle();
+        m_Record->style = dialog->GetMessageDialogStyle();
         return wxID_OK;
     }
 
 private:
-    RecordedBox* m_record;
+    RecordedBox* m_Record;
 };
 
 // Runs `stmt` with every message box answered and reported as a failure, so
