@@ -199,7 +199,8 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
             addItem(*files[i], false, batchSizes[i - first]);
             ++filesListed;
             DrawScan(pacer, pacer.FileAdded(), [&] {
-                return sizes::StatusLine{sizes::FilesProgressLine(filesListed, files.size()), {}, {}};
+                return sizes::StatusLine{
+                    sizes::FilesProgressLine(filesListed, files.size()), {}, {}};
             });
         }
     }
