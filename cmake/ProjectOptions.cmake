@@ -4,7 +4,15 @@
 add_library(marrowby_project_options INTERFACE)
 add_library(marrowby::options ALIAS marrowby_project_options)
 
-target_compile_options(marrowby_project_options INTERFACE -Wall -Wextra)
+# The warnings the code is kept clean of; the toolkit's headers are SYSTEM
+# includes and stay out of them. MARROWBY_WERROR (./dev.sh test turns it on)
+# makes each one an error.
+target_compile_options(marrowby_project_options INTERFACE
+                       -Wall -Wextra -Wshadow -Wconversion -Wsign-conversion -Wold-style-cast)
+option(MARROWBY_WERROR "Treat the project's warnings as errors" OFF)
+if(MARROWBY_WERROR)
+  target_compile_options(marrowby_project_options INTERFACE -Werror)
+endif()
 
 # The source folder's own path stays out of what is built (the toolkit's
 # asserts keep __FILE__), so a build does not depend on where the clone lives.
