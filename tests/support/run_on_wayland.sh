@@ -37,18 +37,28 @@ default_floating_border none
 gaps inner 0
 CONF
 chmod 644 "$work/sway.conf"
+# Runs a command as that user, in place of the calling (sub)shell, so that a
+# job started with it has the command's own process id.
 as_user() {
     if [ "$(id -u)" = 0 ]; then
-        setpriv --reuid=65534 --regid=65534 --clear-groups "$@"
+        exec setpriv --reuid=65534 --regid=65534 --clear-groups "$@"
     else
-        "$@"
+        exec "$@"
     fi
 }
 [ "$(id -u)" = 0 ] && chown 65534:65534 "$work/runtime" "$work/home"
-as_user env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
+(as_user env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
     WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
-    sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
+    sway -c "$work/sway.conf" >"$work/sway.log" 2>&1) &
 sway=$!
+# The compositor ends with this script, however the script ends.
+stop_sway() {
+    kill $sway 2>/dev/null
+    wait $sway 2>/dev/null
+}
+trap stop_sway EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
 socket=
 tries=0
 while [ -z "$socket" ] && [ $tries -lt 200 ]; do
@@ -62,18 +72,17 @@ done
 if [ -z "$socket" ]; then
     echo "sway did not start:" >&2
     cat "$work/sway.log" >&2
-    kill $sway 2>/dev/null
+    stop_sway
     rm -rf "$work"
     exit 1
 fi
 cd "$work"
-as_user env -i PATH=/usr/bin:/bin HOME="$work/home" TMPDIR=/tmp XDG_RUNTIME_DIR="$work/runtime" \
+(as_user env -i PATH=/usr/bin:/bin HOME="$work/home" TMPDIR=/tmp XDG_RUNTIME_DIR="$work/runtime" \
     WAYLAND_DISPLAY="$socket" GDK_BACKEND=wayland LC_ALL=C.UTF-8 \
     ASAN_OPTIONS="$ASAN_OPTIONS" LSAN_OPTIONS="$lsan" UBSAN_OPTIONS="$UBSAN_OPTIONS" \
-    "$work/program" "$@"
+    "$work/program" "$@")
 status=$?
-kill $sway
-wait $sway 2>/dev/null
+stop_sway
 cd /
 rm -rf "$work"
 exit $status
