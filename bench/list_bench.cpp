@@ -127,7 +127,7 @@ void FillInventory(MainWindow* window, long count) {
         item->isFolder = i % 5 == 0;
         item->name = wxString::Format(item->isFolder ? "folder-%06ld" : "file-%06ld.dat", i);
         item->path = root->path + "/" + item->name;
-        item->size = item->isFolder ? kFolderSizes[(i / 5) % 4] : kFileSizes[i % 8] + i;
+        item->size = item->isFolder ? kFolderSizes[(i / 5) % 4] : kFileSizes[i % 8] + static_cast<std::uint64_t>(i);
         item->parent = 0;
         LinkChild(*root, store.Add(item));
     }
@@ -424,16 +424,16 @@ void Scans(MainWindow* window) {
 
 int main(int argc, char** argv) {
     bool table = true, scans = true;
-    int first = 1;
+    int firstCount = 1;
     if (argc > 1 && std::strcmp(argv[1], "scans") == 0) {
         table = false;
-        first = 2;
+        firstCount = 2;
     } else if (argc > 1 && std::strcmp(argv[1], "list") == 0) {
         scans = false;
-        first = 2;
+        firstCount = 2;
     }
     std::vector<long> counts;
-    for (int i = first; i < argc; ++i) counts.push_back(std::strtol(argv[i], nullptr, 10));
+    for (int i = firstCount; i < argc; ++i) counts.push_back(std::strtol(argv[i], nullptr, 10));
     if (counts.empty()) counts = {1000, 10000, 100000};
 
     wxApp::SetInstance(new wxApp);
