@@ -127,7 +127,8 @@ void FillInventory(MainWindow* window, long count) {
         item->isFolder = i % 5 == 0;
         item->name = wxString::Format(item->isFolder ? "folder-%06ld" : "file-%06ld.dat", i);
         item->path = root->path + "/" + item->name;
-        item->size = item->isFolder ? kFolderSizes[(i / 5) % 4] : kFileSizes[i % 8] + static_cast<std::uint64_t>(i);
+        item->size = item->isFolder ? kFolderSizes[(i / 5) % 4]
+                                    : kFileSizes[i % 8] + static_cast<std::uint64_t>(i);
         item->parent = 0;
         LinkChild(*root, store.Add(item));
     }
