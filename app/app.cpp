@@ -14,9 +14,9 @@ wxEND_EVENT_TABLE()
 
 MarrowbyApp::MarrowbyApp() {}
 
-bool MarrowbyApp::Initialize(int& argc, wxChar** argv) {
+bool MarrowbyApp::Initialize(int& argCount, wxChar** args) {
     session::KeepOffAbsentBus();
-    return wxApp::Initialize(argc, argv);
+    return wxApp::Initialize(argCount, args);
 }
 
 bool MarrowbyApp::OnInit() {

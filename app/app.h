@@ -15,7 +15,7 @@ public:
     void Init() {}
     // Before the toolkit starts GTK: where no session bus can be found, keeps
     // GTK and GLib from launching one (session_bus.h).
-    bool Initialize(int& argc, wxChar** argv) override;
+    bool Initialize(int& argCount, wxChar** args) override;
     // Shows the main window modally, then destroys it and returns false, so
     // the toolkit never runs a main loop of its own and the process exits
     // with status -1 (255).

@@ -64,10 +64,12 @@
 #include <wx/utils.h>
 
 #include "app.h"
+#include "appearance.h"
 #include "item.h"
 #include "mainwindow.h"
 #include "window_access.h"
 #include "sizes.h"
+#include "status_text.h"
 
 namespace {
 
@@ -118,14 +120,15 @@ void FillInventory(MainWindow* window, long count) {
     root->path = "/bench/root";
     root->parent = 0;
     root->scanned = true;
-    ItemStore store = Access(window).Store();
+    ItemStore store = Access(window).Inventory();
     store.Add(root);
     for (long i = 0; i < count; ++i) {
         auto* item = new Item;
         item->isFolder = i % 5 == 0;
         item->name = wxString::Format(item->isFolder ? "folder-%06ld" : "file-%06ld.dat", i);
         item->path = root->path + "/" + item->name;
-        item->size = item->isFolder ? kFolderSizes[(i / 5) % 4] : kFileSizes[i % 8] + i;
+        item->size = item->isFolder ? kFolderSizes[(i / 5) % 4]
+                                    : kFileSizes[i % 8] + static_cast<std::uint64_t>(i);
         item->parent = 0;
         LinkChild(*root, store.Add(item));
     }
@@ -142,7 +145,7 @@ struct Rows {
 
 Rows Precompute(MainWindow* window) {
     Rows rows;
-    const ItemStore store = Access(window).Store();
+    const ItemStore store = Access(window).Inventory();
     const Item* root = store.Find(0);
     std::uint64_t total = 0;
     for (size_t i = 0; i < root->children.GetCount(); ++i) {
@@ -152,7 +155,7 @@ Rows Precompute(MainWindow* window) {
             sizes::Show(item->size, item->isFolder ? sizes::Kind::Folder : sizes::Kind::File);
         rows.names.push_back(item->name);
         rows.texts.push_back(shown.text);
-        rows.colours.emplace_back(shown.colour.r, shown.colour.g, shown.colour.b);
+        rows.colours.push_back(appearance::ToColour(shown.colour));
         rows.images.push_back(item->isFolder ? 0 : 1);
         rows.data.push_back(index);
         total += item->size;
@@ -168,10 +171,10 @@ void Columns(wxListCtrl* list) {
     wxListItem column;
     column.SetText("Name");
     column.SetImage(-1);
-    list->InsertColumn(0, column);
+    list->InsertColumn(kNameColumn, column);
     column.SetText("Size");
     column.SetAlign(wxLIST_FORMAT_RIGHT);
-    list->InsertColumn(1, column);
+    list->InsertColumn(kSizeColumn, column);
 }
 
 // The toolkit calls of DisplayList, nothing else.
@@ -183,10 +186,10 @@ void ToolkitCalls(wxListCtrl* list, wxStaticText* summary, const Rows& rows) {
         list->SetItemData(at, rows.data[i]);
         list->SetItemImage(at, rows.images[i], -1);
         list->SetItemTextColour(at, rows.colours[i]);
-        list->SetItem(at, 1, rows.texts[i], -1);
+        list->SetItem(at, kSizeColumn, rows.texts[i], -1);
     }
-    list->SetColumnWidth(0, wxLIST_AUTOSIZE);
-    list->SetColumnWidth(1, 150);
+    list->SetColumnWidth(kNameColumn, wxLIST_AUTOSIZE);
+    list->SetColumnWidth(kSizeColumn, 150);
     list->Show(true);
     summary->SetLabelText(rows.summary);
 }
@@ -202,7 +205,7 @@ void InsertOnly(wxListCtrl* list, const Rows& rows) {
 
 // DisplayList's own work for every row, without the list control.
 std::uint64_t OwnWork(MainWindow* window) {
-    const ItemStore store = Access(window).Store();
+    const ItemStore store = Access(window).Inventory();
     Item* folder = store.Find(0);
     std::uint64_t total = 0, sink = 0;
     for (size_t i = 0; i < folder->children.GetCount(); ++i) {
@@ -210,7 +213,7 @@ std::uint64_t OwnWork(MainWindow* window) {
         Item* child = store.Find(index);
         const sizes::Shown shown =
             sizes::Show(child->size, child->isFolder ? sizes::Kind::Folder : sizes::Kind::File);
-        const wxColour colour(shown.colour.r, shown.colour.g, shown.colour.b);
+        const wxColour colour = appearance::ToColour(shown.colour);
         sink += shown.text.length() + colour.Red() + child->name.length();
         total += child->size;
     }
@@ -258,7 +261,8 @@ Figures Measure(MainWindow* window, long count, int runs) {
     }
     // Check that the program and the bare calls built the same list.
     Access(window).DisplayList(0);
-    if (list->GetItemCount() != count || list->GetItemText(count - 1, 1) != rows.texts.back())
+    if (list->GetItemCount() != count ||
+        list->GetItemText(count - 1, kSizeColumn) != rows.texts.back())
         std::fprintf(stderr, "warning: DisplayList did not show the %ld rows expected\n", count);
     list->ClearAll();
     Access(window).ClearContent();
@@ -421,16 +425,16 @@ void Scans(MainWindow* window) {
 
 int main(int argc, char** argv) {
     bool table = true, scans = true;
-    int first = 1;
+    int firstCount = 1;
     if (argc > 1 && std::strcmp(argv[1], "scans") == 0) {
         table = false;
-        first = 2;
+        firstCount = 2;
     } else if (argc > 1 && std::strcmp(argv[1], "list") == 0) {
         scans = false;
-        first = 2;
+        firstCount = 2;
     }
     std::vector<long> counts;
-    for (int i = first; i < argc; ++i) counts.push_back(std::strtol(argv[i], nullptr, 10));
+    for (int i = firstCount; i < argc; ++i) counts.push_back(std::strtol(argv[i], nullptr, 10));
     if (counts.empty()) counts = {1000, 10000, 100000};
 
     wxApp::SetInstance(new wxApp);

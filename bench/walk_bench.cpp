@@ -91,8 +91,8 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 double CpuSeconds(int who) {
     rusage usage;
     getrusage(who, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // Best elapsed time and best processor time (user + system, of this process
@@ -312,7 +312,7 @@ void Bench(const std::string& path, int repeat, int observerRepeat, int wxTimeou
 
     auto line = [&](const char* what, const Timing& t, std::uint64_t sum, bool compare) {
         std::printf("   %-12s %7.3f s elapsed %10.0f files/s  %7.3f s processor", what, t.wall,
-                    entries / t.wall, t.cpu);
+                    static_cast<double>(entries) / t.wall, t.cpu);
         if (compare)
             std::printf("  ours faster: %.2fx elapsed, %.2fx processor", t.wall / ours.wall,
                         t.cpu / ours.cpu);
@@ -325,7 +325,7 @@ void Bench(const std::string& path, int repeat, int observerRepeat, int wxTimeou
     else
         std::printf("   wxDir        did not finish within %d s (stopped)\n", wxTimeout);
     std::printf("   walk memory    peak %.1f KiB allocated, resident set grew %ld KiB\n",
-                peakBytes / 1024.0, rssGrowth);
+                static_cast<double>(peakBytes) / 1024.0, rssGrowth);
 
     CountingObserver counting;
     disk::FolderTotal(path, &counting);

@@ -166,7 +166,8 @@ protected:
     void Park(UniqueFd fd) {
         if (!fd) return;
         const int n = fd.Get();
-        if (static_cast<std::size_t>(n) >= m_Uses.size() || m_Uses[n] == 0) return;
+        const auto at = static_cast<std::size_t>(n);
+        if (at >= m_Uses.size() || m_Uses[at] == 0) return;
         m_Parked.push_back(std::move(fd));
         while (m_Parked.size() > kMaxParked) WaitOne();
     }

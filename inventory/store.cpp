@@ -2,14 +2,14 @@
 
 long ItemStore::Add(Item* item) {
     const long index = IssueIndex();
-    Store(index, item);
+    Put(index, item);
     return index;
 }
 
 long ItemStore::AddChild(Item& folder, Item* child) {
     const long index = IssueIndex();
     LinkChild(folder, index);
-    Store(index, child);
+    Put(index, child);
     RollUp(folder, child->size);
     return index;
 }

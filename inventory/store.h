@@ -20,7 +20,7 @@ public:
 
     // Puts `item` (owned by the store from now on) under `index`, replacing
     // the pointer stored there, which is not freed.
-    void Store(long index, Item* item) { m_Items[index] = item; }
+    void Put(long index, Item* item) { m_Items[index] = item; }
 
     // Issues an index and stores `item` under it; returns the index.
     long Add(Item* item);

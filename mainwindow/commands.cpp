@@ -8,7 +8,7 @@
 
 #include "folderdialog.h"
 #include "mainwindow.h"
-#include "sizes.h"
+#include "status_text.h"
 
 void MainWindow::OnButtonClick(wxCommandEvent& /*event*/) {
     wxSetCursor(wxCursor(wxCURSOR_WAIT));
@@ -20,7 +20,7 @@ void MainWindow::OnButtonClick(wxCommandEvent& /*event*/) {
 
 void MainWindow::OnListctrlItemActivated(wxListEvent& event) {
     const long index = static_cast<long>(m_ListCtrl->GetItemData(event.GetIndex()));
-    Item* item = m_Items[index];
+    Item* item = Inventory().Find(index);
     if (!item) return;  // every row names a stored item; this is only a guard
 
     if (item->isFolder) {

@@ -37,6 +37,193 @@ wxFont ShownFont(int points, wxFontWeight weight) {
                   wxT("Lucida Grande"));
 }
 
+// The picker cell's two controls.
+struct PickerCell {
+    wxDirPickerCtrl* picker;
+    wxCheckBox* hiddenBox;
+};
+
+// Cell (0, 0): the picker with its label, the hidden-entries box beneath.
+PickerCell AddPickerCell(wxWindow* window, wxSizer* grid, bool toolTips) {
+    auto* pickerColumn = new wxBoxSizer(wxVERTICAL);
+    // The column and the row inside it touch the cell's edges: their own
+    // children carry the borders (the sides named with a border of 0).
+    grid->Add(pickerColumn, wxSizerFlags(1).Expand().CenterVertical().Border(wxALL, 0));
+    auto* pickerRow = new wxBoxSizer(wxHORIZONTAL);
+    pickerColumn->Add(pickerRow, wxSizerFlags(1).Expand().Border(wxALL, 0));
+
+    auto* pickerLabel = new wxStaticText(window, wxID_STATIC, _("Starting point:"));
+    pickerRow->Add(pickerLabel,
+                   wxSizerFlags().CenterVertical().Border(wxLEFT | wxTOP | wxBOTTOM, kBorder));
+
+    // No wxDIRP_CHANGE_DIR: with it the toolkit changes the working directory
+    // on every edit of the path field and reports each partial path that does
+    // not exist ("/t", "/tm", ...) in an error box, so a path cannot be typed.
+    // (A relative path typed into the field is taken from the directory the
+    // program was started in.)
+    auto* picker = new wxDirPickerCtrl(window, ID_DIRPICKERCTRL, wxEmptyString, wxEmptyString,
+                                       wxDefaultPosition, wxSize(420, -1),
+                                       wxDIRP_USE_TEXTCTRL | wxDIRP_DIR_MUST_EXIST);
+    // The toolkit caps the picker's text field at 512 characters (its
+    // wxFileDirPickerCtrlBase::CreateBase calls SetMaxLength(512)), and GTK
+    // then refuses every insertion that would pass the cap: a longer path set
+    // by a drill-down or pasted leaves the field empty, a typed one is cut
+    // short. A path may be up to 4,095 bytes long; 0 lifts the cap.
+    picker->GetTextCtrl()->SetMaxLength(0);
+    // No emoji chooser in the path field: inserting an emoji writes the
+    // user's settings (native.h).
+    native::TurnOffEmojiChooser(picker->GetTextCtrl());
+    if (toolTips) picker->SetToolTip(_("Select starting folder to calculate size"));
+    pickerRow->Add(picker, wxSizerFlags(1).CenterVertical().Border(wxTOP | wxBOTTOM, kBorder));
+
+    auto* hiddenBox =
+        new wxCheckBox(window, ID_CHECKBOX, _("Include hidden files (requires re-processing)"));
+    hiddenBox->SetValue(false);
+    if (toolTips) hiddenBox->SetToolTip(_("Should hidden files be included in the list"));
+    pickerColumn->Add(hiddenBox, wxSizerFlags().Expand().Border(wxALL, kBorder));
+    return {picker, hiddenBox};
+}
+
+// Cell (0, 1): Start and Quit, stacked.
+void AddButtonCell(wxWindow* window, wxSizer* grid, bool toolTips) {
+    auto* buttonColumn = new wxBoxSizer(wxVERTICAL);
+    grid->Add(buttonColumn, wxSizerFlags().Expand().Border(wxALL, kBorder));
+
+    auto* startButton = new wxButton(window, ID_BUTTON, _("Start"));
+    startButton->SetDefault();
+    if (toolTips) startButton->SetToolTip(_("Display inventory for selected folder"));
+    startButton->SetForegroundColour(ToColour(appearance::kAccent));
+    // The accent's dark red hardly shows on a dark theme's button.
+    if (appearance::IsDark(startButton->GetBackgroundColour()))
+        startButton->SetBackgroundColour(ToColour(appearance::kLightBackground));
+    buttonColumn->Add(startButton, wxSizerFlags(1).Expand().Border(wxALL, kBorder));
+
+    auto* quitButton = new wxButton(window, ID_BUTTON_QUIT, _("Quit"));
+    if (toolTips) quitButton->SetToolTip(_("Quit this application"));
+    buttonColumn->Add(quitButton, wxSizerFlags(1).Expand().Border(wxALL, kBorder));
+}
+
+// The legend's two notes, the tallest part of the legend, and the width they
+// wrap at.
+struct LegendNotes {
+    wxStaticText* note;
+    wxString noteText;
+    wxStaticText* hint;
+    wxString hintText;
+    int wrapWidth;
+};
+
+// Fills the legend panel: the note, the size classes in their colours, the
+// hint.
+LegendNotes AddLegend(wxPanel* panel) {
+    auto* legendColumn = new wxBoxSizer(wxVERTICAL);
+    panel->SetSizer(legendColumn, true);
+    // The legend's colours are the rows': on a dark theme the panel gets the
+    // same light background as the list, and its other texts are black.
+    const bool lightLegend = appearance::IsDark(panel->GetBackgroundColour());
+    if (lightLegend) panel->SetBackgroundColour(ToColour(appearance::kLightBackground));
+    auto plain = [lightLegend](wxStaticText* text) {
+        if (lightLegend) text->SetForegroundColour(*wxBLACK);
+        return text;
+    };
+    // The notes wrap at the legend's own width: kLegendWrapWidth, or the
+    // widest entry where the font is larger than that.
+    int wrapWidth = kLegendWrapWidth;
+    for (const sizes::LegendEntry& entry : sizes::Legend())
+        wrapWidth = std::max(
+            wrapWidth, panel->GetTextExtent(wxGetTranslation(wxString::FromUTF8(entry.text))).x);
+
+    // What spans the legend column, and what keeps to its text's width.
+    const wxSizerFlags spanning = wxSizerFlags().Expand().Border(wxALL, kBorder);
+    const wxSizerFlags bordered = wxSizerFlags().Border(wxALL, kBorder);
+
+    const wxString noteText =
+        _("Please note that it may take some time to get results, depending on a number of "
+          "files.");
+    auto* note = new wxStaticText(panel, wxID_STATIC, noteText);
+    plain(note)->Wrap(wrapWidth);
+    legendColumn->Add(note, spanning);
+
+    legendColumn->Add(new wxStaticLine(panel, wxID_STATIC), spanning);
+
+    auto* legendTitle = new wxStaticText(panel, wxID_STATIC, _("Legend:"));
+    plain(legendTitle)->SetFont(ShownFont(13, wxFONTWEIGHT_BOLD));
+    legendColumn->Add(legendTitle, bordered);
+
+    // The same table that colours the rows names the legend's classes.
+    for (const sizes::LegendEntry& entry : sizes::Legend()) {
+        auto* text =
+            new wxStaticText(panel, wxID_STATIC, wxGetTranslation(wxString::FromUTF8(entry.text)));
+        text->SetForegroundColour(ToColour(entry.colour));
+        legendColumn->Add(text, bordered);
+    }
+
+    legendColumn->Add(new wxStaticLine(panel, wxID_STATIC), spanning);
+
+    const wxString hintText =
+        _("Double-click on a folder to drill down, use \"..\" to go back to the parent folder");
+    auto* hint = new wxStaticText(panel, wxID_STATIC, hintText);
+    plain(hint)->Wrap(wrapWidth);
+    legendColumn->Add(hint, spanning);
+    return {note, noteText, hint, hintText, wrapWidth};
+}
+
+// The summary line, empty until the first listing. It keeps the whole width
+// of its row (no resizing to each new text): a scan rewrites it while no
+// events are handled, when a resized label would stay clipped to its old
+// width until the scan ends.
+wxStaticText* AddSummaryRow(wxWindow* window, wxSizer* topSizer) {
+    auto* summaryRow = new wxBoxSizer(wxHORIZONTAL);
+    topSizer->Add(summaryRow, wxSizerFlags().Expand().Border(wxALL, kBorder));
+    auto* summary = new wxStaticText(window, wxID_STATIC, wxEmptyString, wxDefaultPosition,
+                                     wxDefaultSize, wxST_NO_AUTORESIZE);
+    summaryRow->Add(summary, wxSizerFlags(1).CenterVertical().Border(wxALL, kBorder));
+    return summary;
+}
+
+// Bottom row: the maker at the left, the version at the right.
+void AddBottomRow(wxWindow* window, wxSizer* topSizer, bool toolTips) {
+    auto* bottomRow = new wxBoxSizer(wxHORIZONTAL);
+    topSizer->Add(bottomRow, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT, kBorder));
+
+    auto* maker =
+        new wxHyperlinkCtrl(window, ID_HYPERLINKCTRL, _("QUORIX"), kMakerUrl, wxDefaultPosition,
+                            wxDefaultSize, wxHL_ALIGN_RIGHT | wxNO_BORDER);
+    if (toolTips) maker->SetToolTip(_("Visit developers website"));
+    maker->SetFont(ShownFont(11, wxFONTWEIGHT_NORMAL));
+    bottomRow->Add(maker, wxSizerFlags().Expand().Border(wxALL, kBorder));
+
+    // A 50 x 5 spacer that takes the spare width, pushing the version right.
+    bottomRow->Add(50, 5, wxSizerFlags(1).CenterVertical().Border(wxALL, kBorder));
+
+    auto* versionRow = new wxBoxSizer(wxHORIZONTAL);
+    bottomRow->Add(versionRow, wxSizerFlags().CenterVertical().Border(wxALL, 0));
+    auto* versionLabel = new wxStaticText(window, wxID_STATIC, _("Marrowby ver."));
+    versionLabel->SetFont(ShownFont(11, wxFONTWEIGHT_NORMAL));
+    versionRow->Add(versionLabel,
+                    wxSizerFlags().CenterVertical().Border(wxLEFT | wxRIGHT | wxBOTTOM, kBorder));
+    // Every visible text goes through the translation lookup, the version too.
+    auto* versionNumber = new wxStaticText(
+        window, wxID_STATIC, wxGetTranslation(wxString::FromAscii(version::kVersion)));
+    versionNumber->SetFont(ShownFont(11, wxFONTWEIGHT_NORMAL));
+    versionRow->Add(versionNumber, wxSizerFlags().CenterVertical().Border(wxBOTTOM, kBorder));
+}
+
+// Large text: while the window would open taller than a small laptop screen,
+// the two notes (the legend's tallest part) wrap wider, a fifth at a time, as
+// long as the window stays narrower than that screen.
+void FitSmallScreen(wxWindow* window, wxSizer* topSizer, const LegendNotes& notes) {
+    for (int width = notes.wrapWidth * 6 / 5;; width = width * 6 / 5) {
+        const wxSize opening = topSizer->ComputeFittingWindowSize(window);
+        if (opening.y <= kSmallScreen.y || opening.x > kSmallScreen.x) break;
+        for (auto [text, label] :
+             {std::pair{notes.note, &notes.noteText}, std::pair{notes.hint, &notes.hintText}}) {
+            text->SetLabel(*label);
+            text->Wrap(width);
+        }
+    }
+}
+
 }  // namespace
 
 void MainWindow::CreateControls() {
@@ -48,66 +235,17 @@ void MainWindow::CreateControls() {
     grid->AddGrowableCol(0);
     topSizer->Add(grid, wxSizerFlags(1).Expand().Border(wxALL, kBorder));
 
-    // Cell (0, 0): the picker with its label, the hidden-entries box beneath.
-    auto* pickerColumn = new wxBoxSizer(wxVERTICAL);
-    // The column and the row inside it touch the cell's edges: their own
-    // children carry the borders (the sides named with a border of 0).
-    grid->Add(pickerColumn, wxSizerFlags(1).Expand().CenterVertical().Border(wxALL, 0));
-    auto* pickerRow = new wxBoxSizer(wxHORIZONTAL);
-    pickerColumn->Add(pickerRow, wxSizerFlags(1).Expand().Border(wxALL, 0));
-
-    auto* pickerLabel = new wxStaticText(this, wxID_STATIC, _("Starting point:"));
-    pickerRow->Add(pickerLabel,
-                   wxSizerFlags().CenterVertical().Border(wxLEFT | wxTOP | wxBOTTOM, kBorder));
-
-    // No wxDIRP_CHANGE_DIR: with it the toolkit changes the working directory
-    // on every edit of the path field and reports each partial path that does
-    // not exist ("/t", "/tm", ...) in an error box, so a path cannot be typed.
-    // (A relative path typed into the field is taken from the directory the
-    // program was started in.)
-    m_DirPicker =
-        new wxDirPickerCtrl(this, ID_DIRPICKERCTRL, wxEmptyString, wxEmptyString, wxDefaultPosition,
-                            wxSize(420, -1), wxDIRP_USE_TEXTCTRL | wxDIRP_DIR_MUST_EXIST);
-    // The toolkit caps the picker's text field at 512 characters (its
-    // wxFileDirPickerCtrlBase::CreateBase calls SetMaxLength(512)), and GTK
-    // then refuses every insertion that would pass the cap: a longer path set
-    // by a drill-down or pasted leaves the field empty, a typed one is cut
-    // short. A path may be up to 4,095 bytes long; 0 lifts the cap.
-    m_DirPicker->GetTextCtrl()->SetMaxLength(0);
-    // No emoji chooser in the path field: inserting an emoji writes the
-    // user's settings (native.h).
-    native::TurnOffEmojiChooser(m_DirPicker->GetTextCtrl());
+    const bool toolTips = ShowToolTips();
+    const PickerCell pickerCell = AddPickerCell(this, grid, toolTips);
+    m_DirPicker = pickerCell.picker;
+    m_HiddenCheckBox = pickerCell.hiddenBox;
     // Browse opens FolderDialog rather than GTK's file chooser, which writes
     // into the home folder (folderdialog.cpp says what and why). Of the
     // handlers bound to one window the last bound runs first: this one comes
     // before the picker button's own and does not pass the click on.
     m_DirPicker->GetPickerCtrl()->Bind(wxEVT_BUTTON, &MainWindow::OnDirpickerctrlBrowseClick, this);
-    const bool toolTips = ShowToolTips();
-    if (toolTips) m_DirPicker->SetToolTip(_("Select starting folder to calculate size"));
-    pickerRow->Add(m_DirPicker, wxSizerFlags(1).CenterVertical().Border(wxTOP | wxBOTTOM, kBorder));
 
-    m_HiddenCheckBox =
-        new wxCheckBox(this, ID_CHECKBOX, _("Include hidden files (requires re-processing)"));
-    m_HiddenCheckBox->SetValue(false);
-    if (toolTips) m_HiddenCheckBox->SetToolTip(_("Should hidden files be included in the list"));
-    pickerColumn->Add(m_HiddenCheckBox, wxSizerFlags().Expand().Border(wxALL, kBorder));
-
-    // Cell (0, 1): Start and Quit, stacked.
-    auto* buttonColumn = new wxBoxSizer(wxVERTICAL);
-    grid->Add(buttonColumn, wxSizerFlags().Expand().Border(wxALL, kBorder));
-
-    auto* startButton = new wxButton(this, ID_BUTTON, _("Start"));
-    startButton->SetDefault();
-    if (toolTips) startButton->SetToolTip(_("Display inventory for selected folder"));
-    startButton->SetForegroundColour(ToColour(appearance::kAccent));
-    // The accent's dark red hardly shows on a dark theme's button.
-    if (appearance::IsDark(startButton->GetBackgroundColour()))
-        startButton->SetBackgroundColour(ToColour(appearance::kLightBackground));
-    buttonColumn->Add(startButton, wxSizerFlags(1).Expand().Border(wxALL, kBorder));
-
-    auto* quitButton = new wxButton(this, ID_BUTTON_QUIT, _("Quit"));
-    if (toolTips) quitButton->SetToolTip(_("Quit this application"));
-    buttonColumn->Add(quitButton, wxSizerFlags(1).Expand().Border(wxALL, kBorder));
+    AddButtonCell(this, grid, toolTips);
 
     // Cell (1, 0): the list, which takes all spare room.
     m_ListCtrl = new wxListCtrl(this, ID_LISTCTRL, wxDefaultPosition, wxSize(480, 340),
@@ -129,97 +267,15 @@ void MainWindow::CreateControls() {
     m_LegendPanel = new wxPanel(this, ID_PANEL);
     grid->Add(m_LegendPanel,
               wxSizerFlags().Expand().CenterHorizontal().Border(wxTOP | wxRIGHT, kBorder));
-    auto* legendColumn = new wxBoxSizer(wxVERTICAL);
-    m_LegendPanel->SetSizer(legendColumn, true);
-    // The legend's colours are the rows': on a dark theme the panel gets the
-    // same light background as the list, and its other texts are black.
-    const bool lightLegend = appearance::IsDark(m_LegendPanel->GetBackgroundColour());
-    if (lightLegend) m_LegendPanel->SetBackgroundColour(ToColour(appearance::kLightBackground));
-    auto plain = [lightLegend](wxStaticText* text) {
-        if (lightLegend) text->SetForegroundColour(*wxBLACK);
-        return text;
-    };
-    // The notes wrap at the legend's own width: kLegendWrapWidth, or the
-    // widest entry where the font is larger than that.
-    int wrapWidth = kLegendWrapWidth;
-    for (const sizes::LegendEntry& entry : sizes::Legend())
-        wrapWidth = std::max(
-            wrapWidth,
-            m_LegendPanel->GetTextExtent(wxGetTranslation(wxString::FromUTF8(entry.text))).x);
+    const LegendNotes notes = AddLegend(m_LegendPanel);
 
-    // What spans the legend column, and what keeps to its text's width.
-    const wxSizerFlags spanning = wxSizerFlags().Expand().Border(wxALL, kBorder);
-    const wxSizerFlags bordered = wxSizerFlags().Border(wxALL, kBorder);
-
-    const wxString noteText =
-        _("Please note that it may take some time to get results, depending on a number of "
-          "files.");
-    auto* note = new wxStaticText(m_LegendPanel, wxID_STATIC, noteText);
-    plain(note)->Wrap(wrapWidth);
-    legendColumn->Add(note, spanning);
-
-    legendColumn->Add(new wxStaticLine(m_LegendPanel, wxID_STATIC), spanning);
-
-    auto* legendTitle = new wxStaticText(m_LegendPanel, wxID_STATIC, _("Legend:"));
-    plain(legendTitle)->SetFont(ShownFont(13, wxFONTWEIGHT_BOLD));
-    legendColumn->Add(legendTitle, bordered);
-
-    // The same table that colours the rows names the legend's classes.
-    for (const sizes::LegendEntry& entry : sizes::Legend()) {
-        auto* text = new wxStaticText(m_LegendPanel, wxID_STATIC,
-                                      wxGetTranslation(wxString::FromUTF8(entry.text)));
-        text->SetForegroundColour(ToColour(entry.colour));
-        legendColumn->Add(text, bordered);
-    }
-
-    legendColumn->Add(new wxStaticLine(m_LegendPanel, wxID_STATIC), spanning);
-
-    const wxString hintText =
-        _("Double-click on a folder to drill down, use \"..\" to go back to the parent folder");
-    auto* hint = new wxStaticText(m_LegendPanel, wxID_STATIC, hintText);
-    plain(hint)->Wrap(wrapWidth);
-    legendColumn->Add(hint, spanning);
-
-    // The summary line, empty until the first listing. It keeps the whole
-    // width of its row (no resizing to each new text): a scan rewrites it
-    // while no events are handled, when a resized label would stay clipped
-    // to its old width until the scan ends.
-    auto* summaryRow = new wxBoxSizer(wxHORIZONTAL);
-    topSizer->Add(summaryRow, wxSizerFlags().Expand().Border(wxALL, kBorder));
-    m_StatusText = new wxStaticText(this, wxID_STATIC, wxEmptyString, wxDefaultPosition,
-                                    wxDefaultSize, wxST_NO_AUTORESIZE);
-    summaryRow->Add(m_StatusText, wxSizerFlags(1).CenterVertical().Border(wxALL, kBorder));
+    m_StatusText = AddSummaryRow(this, topSizer);
     // A new width fits the line drawn to it again (statusline.cpp).
     m_StatusText->Bind(wxEVT_SIZE, &MainWindow::OnStatusTextSize, this);
 
     topSizer->Add(new wxStaticLine(this, wxID_STATIC),
                   wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT, kBorder));
-
-    // Bottom row: the maker at the left, the version at the right.
-    auto* bottomRow = new wxBoxSizer(wxHORIZONTAL);
-    topSizer->Add(bottomRow, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT, kBorder));
-
-    auto* maker =
-        new wxHyperlinkCtrl(this, ID_HYPERLINKCTRL, _("QUORIX"), kMakerUrl, wxDefaultPosition,
-                            wxDefaultSize, wxHL_ALIGN_RIGHT | wxNO_BORDER);
-    if (toolTips) maker->SetToolTip(_("Visit developers website"));
-    maker->SetFont(ShownFont(11, wxFONTWEIGHT_NORMAL));
-    bottomRow->Add(maker, wxSizerFlags().Expand().Border(wxALL, kBorder));
-
-    // A 50 x 5 spacer that takes the spare width, pushing the version right.
-    bottomRow->Add(50, 5, wxSizerFlags(1).CenterVertical().Border(wxALL, kBorder));
-
-    auto* versionRow = new wxBoxSizer(wxHORIZONTAL);
-    bottomRow->Add(versionRow, wxSizerFlags().CenterVertical().Border(wxALL, 0));
-    auto* versionLabel = new wxStaticText(this, wxID_STATIC, _("Marrowby ver."));
-    versionLabel->SetFont(ShownFont(11, wxFONTWEIGHT_NORMAL));
-    versionRow->Add(versionLabel,
-                    wxSizerFlags().CenterVertical().Border(wxLEFT | wxRIGHT | wxBOTTOM, kBorder));
-    // Every visible text goes through the translation lookup, the version too.
-    auto* versionNumber = new wxStaticText(
-        this, wxID_STATIC, wxGetTranslation(wxString::FromAscii(version::kVersion)));
-    versionNumber->SetFont(ShownFont(11, wxFONTWEIGHT_NORMAL));
-    versionRow->Add(versionNumber, wxSizerFlags().CenterVertical().Border(wxBOTTOM, kBorder));
+    AddBottomRow(this, topSizer, toolTips);
 
     // The user's home directory itself (not a configured documents folder).
     m_DirPicker->SetPath(wxFileName::GetHomeDir());
@@ -227,15 +283,5 @@ void MainWindow::CreateControls() {
     // Lent to the list; the window keeps ownership and deletes it.
     m_ListCtrl->SetImageList(m_ImageList, wxIMAGE_LIST_SMALL);
 
-    // Large text: while the window would open taller than a small laptop
-    // screen, the two notes (the legend's tallest part) wrap wider, a fifth
-    // at a time, as long as the window stays narrower than that screen.
-    for (int width = wrapWidth * 6 / 5;; width = width * 6 / 5) {
-        const wxSize opening = topSizer->ComputeFittingWindowSize(this);
-        if (opening.y <= kSmallScreen.y || opening.x > kSmallScreen.x) break;
-        for (auto [text, label] : {std::pair{note, &noteText}, std::pair{hint, &hintText}}) {
-            text->SetLabel(*label);
-            text->Wrap(width);
-        }
-    }
+    FitSmallScreen(this, topSizer, notes);
 }

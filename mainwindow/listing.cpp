@@ -9,6 +9,7 @@
 #include "appearance.h"
 #include "mainwindow.h"
 #include "sizes.h"
+#include "status_text.h"
 
 namespace {
 
@@ -24,17 +25,17 @@ void MainWindow::ResetList() {
     wxListItem column;
     column.SetText(_("Name"));
     column.SetImage(-1);
-    m_ListCtrl->InsertColumn(0, column);
+    m_ListCtrl->InsertColumn(kNameColumn, column);
 
     column.SetText(_("Size"));
     column.SetAlign(wxLIST_FORMAT_RIGHT);
-    m_ListCtrl->InsertColumn(1, column);
+    m_ListCtrl->InsertColumn(kSizeColumn, column);
 }
 
 void MainWindow::DisplayParentRow(long parentIndex) {
     m_ListCtrl->InsertItem(0, _(".."), kFolderImage);
     m_ListCtrl->SetItemData(0, parentIndex);
-    m_ListCtrl->SetItem(0, 1, _("go back"), -1);
+    m_ListCtrl->SetItem(0, kSizeColumn, _("go back"), -1);
     m_ListCtrl->SetItemTextColour(0, appearance::ToColour(appearance::kAccent));
 }
 
@@ -47,8 +48,8 @@ void MainWindow::DisplayItem(unsigned int row, Item* item, long index) {
 
     const sizes::Shown shown =
         sizes::Show(item->size, item->isFolder ? sizes::Kind::Folder : sizes::Kind::File);
-    m_ListCtrl->SetItemTextColour(at, wxColour(shown.colour.r, shown.colour.g, shown.colour.b));
-    m_ListCtrl->SetItem(at, 1, shown.text, -1);
+    m_ListCtrl->SetItemTextColour(at, appearance::ToColour(shown.colour));
+    m_ListCtrl->SetItem(at, kSizeColumn, shown.text, -1);
 }
 
 void MainWindow::DisplaySummary(Item* folder, std::uint64_t total) {
@@ -65,7 +66,7 @@ void MainWindow::DisplayList(long index) {
     const bool listHadFocus = focus && (focus == m_ListCtrl || m_ListCtrl->IsDescendant(focus));
     m_ListCtrl->Show(false);
 
-    Item* folder = Store().Find(index);
+    Item* folder = Inventory().Find(index);
     unsigned int firstRow = 0;
     if (folder->parent != index) {
         DisplayParentRow(folder->parent);
@@ -76,7 +77,7 @@ void MainWindow::DisplayList(long index) {
     const size_t count = folder->children.GetCount();
     for (size_t i = 0; i < count; ++i) {
         const long childIndex = folder->children[i];
-        Item* child = Store().Find(childIndex);
+        Item* child = Inventory().Find(childIndex);
         DisplayItem(firstRow + static_cast<unsigned int>(i), child, childIndex);
         total += child->size;
     }
@@ -102,20 +103,22 @@ void MainWindow::ShowListing() {
 
 void MainWindow::FitColumns() {
     // As wide as its widest text and never narrower than its heading.
-    m_ListCtrl->SetColumnWidth(0, wxLIST_AUTOSIZE_USEHEADER);
-    m_NameColumnWidth = m_ListCtrl->GetColumnWidth(0);
-    m_ListCtrl->SetColumnWidth(1, kSizeColumnWidth);
+    m_ListCtrl->SetColumnWidth(kNameColumn, wxLIST_AUTOSIZE_USEHEADER);
+    m_NameColumnWidth = m_ListCtrl->GetColumnWidth(kNameColumn);
+    m_ListCtrl->SetColumnWidth(kSizeColumn, kSizeColumnWidth);
     KeepSizesInView();
 }
 
 void MainWindow::KeepSizesInView() {
-    if (m_ListCtrl->GetColumnCount() < 2) return;  // between ResetList and the first rows
+    if (m_ListCtrl->GetColumnCount() < kColumnCount)
+        return;  // between ResetList and the first rows
     // The list's client width is what shows of its rows (a vertical scroll
     // bar that takes room is outside it); the generic list draws a name too
     // long for its column cut short with an ellipsis.
     const int room = std::max(m_ListCtrl->GetClientSize().x - kSizeColumnWidth, 0);
     const int width = std::min(m_NameColumnWidth, room);
-    if (m_ListCtrl->GetColumnWidth(0) != width) m_ListCtrl->SetColumnWidth(0, width);
+    if (m_ListCtrl->GetColumnWidth(kNameColumn) != width)
+        m_ListCtrl->SetColumnWidth(kNameColumn, width);
 }
 
 void MainWindow::OnListctrlSize(wxSizeEvent& event) {

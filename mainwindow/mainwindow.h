@@ -1,18 +1,27 @@
 // The program's only window: a resizable dialog holding the folder picker, the
 // list of a folder's entries, the size legend and the summary line. It owns the
 // whole inventory of scanned items.
+//
+// Drill-down: a folder entered from the list is opened by its stored identity
+// (the device and inode recorded when it was listed or sized, Item::folderId),
+// reached from the Start folder one listed name at a time through the tree
+// (OpenForDrillDown, inventory/drilldown.h), never by the item's `path`. The
+// path is only shown (the picker, the summary line, a file's details); what
+// now lies at that path is never read in place of the folder that was listed.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include <wx/bitmap.h>
 #include <wx/dialog.h>
 #include <wx/icon.h>
 
+#include "disk.h"
 #include "item.h"
 #include "pacing.h"
-#include "sizes.h"
+#include "status_text.h"
 #include "store.h"
 
 class wxCheckBox;
@@ -37,6 +46,13 @@ enum {
     ID_PANEL = 10008,
 };
 
+// The list's columns, in order.
+enum ListColumn : int {
+    kNameColumn = 0,  // the entry's name, with its folder or file image
+    kSizeColumn = 1,  // its size as its size class prints it
+    kColumnCount = 2,
+};
+
 // Where the maker hyperlink leads.
 extern const char* const kMakerUrl;
 
@@ -45,6 +61,7 @@ class MainWindow : public wxDialog {
     wxDECLARE_EVENT_TABLE();
 
 public:
+    // Construction (mainwindow.cpp).
     MainWindow();
     MainWindow(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                const wxSize& size, long style);
@@ -56,41 +73,22 @@ public:
     static bool ShowToolTips();
 
 private:
-    // The tests reach the members and the methods below through this one
-    // class (tests/support/window_access.h); the program itself never does.
+    // The tests and the list benchmark reach the members and the methods
+    // below through this one class (mainwindow/testing/window_access.h); the
+    // program itself never does.
     friend class MainWindowTestAccess;
 
     void Init();
-    // Builds every child control and the sizer tree.
-    void CreateControls();
-
     wxBitmap GetBitmapResource(const wxString& name);
     wxIcon GetIconResource(const wxString& name);
 
-    // Inventory.
-    // The store's operations on m_Items and m_ItemCount.
-    ItemStore Store() { return ItemStore(m_Items, m_ItemCount); }
-    // Frees every Item and empties the store; the next index issued is 0.
-    void ClearContent();
-    // Reads the folder at `path` into the inventory and lists it as it reads.
-    // Equal indices make `path` the root of a new inventory; otherwise
-    // `folderIndex` names the existing, not yet scanned folder item and
-    // `parentIndex` its parent. Returns the folder item's index, or -1 when the
-    // folder cannot be opened (the user is told in a message box).
-    int GetContent(const wxString& path, long parentIndex, long folderIndex);
-    // Receives the progress reports of one sub-folder's walk (scan.cpp).
-    class WalkProgress;
-    // Draws what the pacing of a scan asks for: the list (its columns fitted
-    // first) and the summary line with the text `progress` gives, then lets
-    // it reach the screen without handling any event; tells the pacer when
-    // the list's repaint is done.
-    void DrawScan(pacing::ScanPacer& pacer, pacing::Draw draw,
-                  const std::function<sizes::StatusLine()>& progress);
-    // The clock of every scan's pacing (the steady clock; benchmarks stop it
-    // to measure a scan without its repaints).
-    pacing::Now m_PacingClock = pacing::Clock::now;
+    // Controls (controls.cpp).
+    // Builds every child control and the sizer tree.
+    void CreateControls();
 
-    // Listing.
+    // Listing (listing.cpp).
+    // Width of the size column, in pixels.
+    static constexpr int kSizeColumnWidth = 150;
     // Empties the list and gives it its "Name" and "Size" columns.
     void ResetList();
     // The ".." row at the top, carrying the parent folder's index.
@@ -105,6 +103,63 @@ private:
     // becomes the current one, so Up, Down and Enter act on rows, and the
     // heading is redrawn in step with the columns.
     void ShowListing();
+    // The name column as wide as its widest text, the size column
+    // kSizeColumnWidth, then KeepSizesInView.
+    void FitColumns();
+    // Narrows the name column to what the list's visible width leaves beside
+    // the size column, so that the sizes always show; never wider than the
+    // width FitColumns measured for it.
+    void KeepSizesInView();
+    // The list changed size (the window was resized, or a scroll bar came or
+    // went): KeepSizesInView.
+    void OnListctrlSize(wxSizeEvent& event);
+    // A key pressed in the list: Enter activates the current row, and with
+    // no current row (an empty listing) does nothing, instead of pressing
+    // the default button, Start.
+    void OnListctrlCharHook(wxKeyEvent& event);
+
+    // Scan (scan.cpp).
+    // The store's operations on the window's inventory (m_Items and
+    // m_ItemCount).
+    ItemStore Inventory() { return ItemStore(m_Items, m_ItemCount); }
+    // Frees every Item and empties the inventory; the next index issued is 0.
+    void ClearContent();
+    // Reads the folder at `path` into the inventory and lists it as it reads.
+    // Equal indices make `path` the root of a new inventory, opened by `path`
+    // as the user named it; otherwise `folderIndex` names the existing, not
+    // yet scanned folder item and `parentIndex` its parent, and the folder is
+    // opened as a drill-down (see the top of this file), `path` only naming
+    // it. Returns the folder item's index, or -1 when the folder cannot be
+    // opened (the user is told in a message box).
+    int GetContent(const wxString& path, long parentIndex, long folderIndex);
+    // One folder's scan under way: its item, its handle, its pacing (scan.cpp).
+    struct FolderScan;
+    // GetContent's steps, in order.
+    // A new root item for the folder scanned.
+    void AddRootFolder(FolderScan& scan, long folderIndex);
+    // The existing folder item `folderIndex`, its size restarted, listed
+    // below its ".." row.
+    void ReuseFolder(FolderScan& scan, long folderIndex);
+    // Opens the folder: a new root by its path, else as a drill-down.
+    void OpenFolder(FolderScan& scan, bool newRoot);
+    // Lists each sub-folder with the total walked beneath it.
+    void SizeSubFolders(FolderScan& scan, const std::vector<disk::Entry>& entries);
+    // Lists the files with their sizes, asked a batch at a time.
+    void SizeFiles(FolderScan& scan, const std::vector<disk::Entry>& entries);
+    // The folder marked scanned, its columns fitted, its summary shown.
+    void ShowScanned(FolderScan& scan);
+    // The item of one listed entry (its size still 0), and its row once
+    // sized.
+    Item* NewEntryItem(const FolderScan& scan, const disk::Entry& entry, bool isFolder);
+    void ListEntryItem(FolderScan& scan, Item* item);
+    // Receives the progress reports of one sub-folder's walk (scan.cpp).
+    class WalkProgress;
+    // Draws what the pacing of a scan asks for: the list (its columns fitted
+    // first) and the summary line with the text `progress` gives, then lets
+    // it reach the screen without handling any event; tells the pacer when
+    // the list's repaint is done.
+    void DrawScan(pacing::ScanPacer& pacer, pacing::Draw draw,
+                  const std::function<sizes::StatusLine()>& progress);
 
     // Status line (statusline.cpp).
     // Makes `line` the summary line: the label's own text is the whole line,
@@ -116,48 +171,38 @@ private:
     void OnStatusTextSize(wxSizeEvent& event);
     // Draws m_StatusLine fitted to the label's width.
     void DrawStatus();
-    sizes::StatusLine m_StatusLine;
 
-    // Commands.
+    // Commands (commands.cpp).
     void OnButtonClick(wxCommandEvent& event);
     void OnButtonQuitClick(wxCommandEvent& event);
     void OnListctrlItemActivated(wxListEvent& event);
     void OnListctrlColLeftClick(wxListEvent& event);
+    // The picker's Browse button: FolderDialog on the picker's path; a folder
+    // chosen there becomes the picker's path.
+    void OnDirpickerctrlBrowseClick(wxCommandEvent& event);
 
+    // Members.
+    // Controls.
     wxDirPickerCtrl* m_DirPicker;
     wxCheckBox* m_HiddenCheckBox;
     wxListCtrl* m_ListCtrl;
     wxPanel* m_LegendPanel;
     wxStaticText* m_StatusText;
     wxImageList* m_ImageList;
+    // Listing: the name column's width as FitColumns measured it, before any
+    // narrowing.
+    int m_NameColumnWidth = 0;
+    // Inventory: the items under their indices, and the indices issued.
     int m_ItemCount = 0;
     ItemsHash m_Items;
-
+    // Scan: the clock of every scan's pacing (the steady clock; benchmarks
+    // stop it to measure a scan without its repaints).
+    pacing::Now m_PacingClock = pacing::Clock::now;
     // Test access: when set, called from inside every sub-folder walk of a
     // scan each time the walk reports its progress (after the scan has drawn
     // what was due), with the name of the sub-folder being walked. The
     // program never sets it.
     std::function<void(const wxString& name)> m_WalkProgressHook;
-
-    // Width of the size column, in pixels.
-    static constexpr int kSizeColumnWidth = 150;
-    // Column 0 as wide as its widest text, column 1 kSizeColumnWidth, then
-    // KeepSizesInView.
-    void FitColumns();
-    // Narrows column 0 to what the list's visible width leaves beside the
-    // size column, so that the sizes always show; never wider than the width
-    // FitColumns measured for it.
-    void KeepSizesInView();
-    // The list changed size (the window was resized, or a scroll bar came or
-    // went): KeepSizesInView.
-    void OnListctrlSize(wxSizeEvent& event);
-    // A key pressed in the list: Enter activates the current row, and with
-    // no current row (an empty listing) does nothing, instead of pressing
-    // the default button, Start.
-    void OnListctrlCharHook(wxKeyEvent& event);
-    // Column 0's width as FitColumns measured it, before any narrowing.
-    int m_NameColumnWidth = 0;
-    // The picker's Browse button: FolderDialog on the picker's path; a folder
-    // chosen there becomes the picker's path.
-    void OnDirpickerctrlBrowseClick(wxCommandEvent& event);
+    // Status line: the line shown, whole.
+    sizes::StatusLine m_StatusLine;
 };

@@ -20,7 +20,7 @@
 #include "filenames.h"
 #include "mainwindow.h"
 #include "pacing.h"
-#include "sizes.h"
+#include "status_text.h"
 #include "store.h"
 
 namespace {
@@ -69,7 +69,7 @@ private:
 void MainWindow::DrawScan(pacing::ScanPacer& pacer, pacing::Draw draw,
                           const std::function<sizes::StatusLine()>& progress) {
     if (draw.list) {
-        // Column 0 fitted to the rows added so far, the heading redrawn
+        // The name column fitted to the rows added so far, the heading redrawn
         // with the columns.
         FitColumns();
         // Invalidated first: after another control (the summary line) was
@@ -88,104 +88,144 @@ void MainWindow::DrawScan(pacing::ScanPacer& pacer, pacing::Draw draw,
     pacer.Drawn();
 }
 
-void MainWindow::ClearContent() { Store().Clear(); }
+void MainWindow::ClearContent() { Inventory().Clear(); }
+
+// One folder's scan under way.
+struct MainWindow::FolderScan {
+    FolderScan(const wxString& path, const pacing::Now& clock)
+        : dirName(wxFileName::DirName(path)),
+          folderPath(dirName.GetPath(wxPATH_GET_VOLUME)),
+          pacer(clock) {}
+
+    const wxFileName dirName;
+    // Single separators, no trailing one; "/" for the file-system root. A new
+    // root is opened by this path too: with a trailing separator a path of
+    // 4,095 bytes, the longest the system takes, would be one byte too long.
+    const wxString folderPath;
+    pacing::ScanPacer pacer;
+    // The folder's item and its index.
+    Item* folder = nullptr;
+    long index = 0;
+    // The list row the next entry goes to.
+    unsigned int row = 0;
+    // The folder is listed and its entries sized through this one handle, so
+    // each entry is looked up in the folder that was listed.
+    disk::Folder listed;
+};
 
 int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIndex) {
     ResetList();
-
-    // Single separators, no trailing one; "/" for the file-system root. The
-    // folder is opened by this path too: with a trailing separator a path of
-    // 4,095 bytes, the longest the system takes, would be one byte too long.
-    const wxFileName dirName = wxFileName::DirName(path);
-    const wxString folderPath = dirName.GetPath(wxPATH_GET_VOLUME);
-
-    Item* folder = nullptr;
-    long result = 0;
-    unsigned int row = 0;
-    if (parentIndex == folderIndex) {
-        folder = new Item;
-        folder->isFolder = true;
-        folder->parent = folderIndex;
-        folder->name = dirName.GetFullName();
-        folder->path = folderPath;
-        folder->size = 0;
-        folder->scanned = false;
-        result = Store().Add(folder);
-    } else {
-        folder = m_Items[folderIndex];
-        folder->size = 0;
-        DisplayParentRow(folder->parent);
-        result = folderIndex;
-        row = 1;
-    }
+    FolderScan scan(path, m_PacingClock);
+    const bool newRoot = parentIndex == folderIndex;
+    if (newRoot)
+        AddRootFolder(scan, folderIndex);
+    else
+        ReuseFolder(scan, folderIndex);
 
     // The emptied list (with its ".." row) is drawn at once, so no row of the
     // previous listing stays on screen while this one is read.
-    pacing::ScanPacer pacer(m_PacingClock);
-    DrawScan(pacer, pacer.ScanStarted(), nullptr);
+    DrawScan(scan.pacer, scan.pacer.ScanStarted(), nullptr);
 
-    // The folder is listed and its entries sized through one handle, so each
-    // entry is looked up in the folder that was listed. A Start scan opens the
-    // path as the user named it, links and all; a drill-down reaches the
-    // folder from the Start folder through the tree only (drilldown.h).
-    disk::Folder listed;
-    if (parentIndex == folderIndex) {
-        listed = disk::Folder::Open(filenames::ToBytes(folderPath));
-        // Drill-downs check that the Start folder is still this one.
-        if (listed.IsOpen()) folder->folderId = listed.Id();
-    } else {
-        listed = OpenForDrillDown(Store(), folderIndex);
-    }
+    OpenFolder(scan, newRoot);
     std::vector<disk::Entry> entries;
-    if (!disk::ListFolder(listed, entries)) {
+    if (!disk::ListFolder(scan.listed, entries)) {
         wxMessageBox(_("Unable to opet directory ") + path, _("Message"), wxOK | wxCENTRE);
         return -1;
     }
+    SizeSubFolders(scan, entries);
+    SizeFiles(scan, entries);
+    ShowScanned(scan);
+    return static_cast<int>(scan.index);
+}
 
-    const wxString separator(wxFileName::GetPathSeparators(wxPATH_NATIVE)[0]);
-    // A file's size comes in `fileSize`; a folder's total is walked here.
-    auto addItem = [&](const disk::Entry& entry, bool isFolder,
-                       std::optional<std::uint64_t> fileSize) {
-        auto* item = new Item;
-        item->isFolder = isFolder;
-        item->scanned = false;
-        item->parent = result;
-        item->name = filenames::FromBytes(entry.name);
-        item->path = folderPath + separator + item->name;
-        std::optional<std::uint64_t> size;
-        if (isFolder) {
-            WalkProgress progress(*this, pacer, item->name);
-            pacer.WalkStarted();
-            size = disk::FolderTotalAt(listed, entry.name, &item->folderId, &progress);
-        } else {
-            size = fileSize;
-        }
-        item->size = size.value_or(0);
+void MainWindow::AddRootFolder(FolderScan& scan, long folderIndex) {
+    auto* folder = new Item;
+    folder->isFolder = true;
+    folder->parent = folderIndex;
+    folder->name = scan.dirName.GetFullName();
+    folder->path = scan.folderPath;
+    folder->size = 0;
+    folder->scanned = false;
+    scan.folder = folder;
+    scan.index = Inventory().Add(folder);
+}
 
-        const long index = Store().AddChild(*folder, item);
-        DisplayItem(row++, item, index);
-    };
+void MainWindow::ReuseFolder(FolderScan& scan, long folderIndex) {
+    scan.folder = Inventory().Find(folderIndex);
+    scan.folder->size = 0;
+    scan.index = folderIndex;
+    DisplayParentRow(scan.folder->parent);
+    scan.row = 1;
+}
 
-    // Sub-folders first, each row inserted as soon as its total is known and
-    // drawn as the pacing allows: at once, or from the next walk's progress
-    // reports, and at the latest when the pass ends.
-    const bool withHiddenFolders = m_HiddenCheckBox->GetValue();
-    for (const disk::Entry& entry : entries) {
-        if (!entry.isFolder || (entry.hidden && !withHiddenFolders)) continue;
-        addItem(entry, true, std::nullopt);
-        DrawScan(pacer, pacer.RowAdded(), nullptr);
+void MainWindow::OpenFolder(FolderScan& scan, bool newRoot) {
+    // A Start scan opens the path as the user named it, links and all; a
+    // drill-down reaches the folder from the Start folder through the tree
+    // only (drilldown.h).
+    if (!newRoot) {
+        scan.listed = OpenForDrillDown(Inventory(), scan.index);
+        return;
     }
-    DrawScan(pacer, pacer.SubFoldersDone(), nullptr);
+    scan.listed = disk::Folder::Open(filenames::ToBytes(scan.folderPath));
+    // Drill-downs check that the Start folder is still this one.
+    if (scan.listed.IsOpen()) scan.folder->folderId = scan.listed.Id();
+}
 
-    // Then files: their sizes asked a batch at a time, so that on a network
-    // or FUSE file system a batch's requests are in flight together; their
-    // rows drawn as the pacing allows, and once the pass has run a while, how
-    // far it has got in the summary line.
-    const bool withHiddenFiles = m_HiddenCheckBox->GetValue();
+Item* MainWindow::NewEntryItem(const FolderScan& scan, const disk::Entry& entry, bool isFolder) {
+    const wxString separator(wxFileName::GetPathSeparators(wxPATH_NATIVE)[0]);
+    auto* item = new Item;
+    item->isFolder = isFolder;
+    item->scanned = false;
+    item->parent = scan.index;
+    item->name = filenames::FromBytes(entry.name);
+    item->path = scan.folderPath + separator + item->name;
+    return item;
+}
+
+void MainWindow::ListEntryItem(FolderScan& scan, Item* item) {
+    const long index = Inventory().AddChild(*scan.folder, item);
+    DisplayItem(scan.row++, item, index);
+}
+
+void MainWindow::SizeSubFolders(FolderScan& scan, const std::vector<disk::Entry>& entries) {
+    // Each row inserted as soon as its total is known and drawn as the pacing
+    // allows: at once, or from the next walk's progress reports, and at the
+    // latest when the pass ends.
+    const bool withHidden = m_HiddenCheckBox->GetValue();
+    for (const disk::Entry& entry : entries) {
+        if (!entry.isFolder || (entry.hidden && !withHidden)) continue;
+        Item* item = NewEntryItem(scan, entry, true);
+        WalkProgress progress(*this, scan.pacer, item->name);
+        scan.pacer.WalkStarted();
+        item->size =
+            disk::FolderTotalAt(scan.listed, entry.name, &item->folderId, &progress).value_or(0);
+        ListEntryItem(scan, item);
+        DrawScan(scan.pacer, scan.pacer.RowAdded(), nullptr);
+    }
+    DrawScan(scan.pacer, scan.pacer.SubFoldersDone(), nullptr);
+}
+
+namespace {
+
+// The file entries a listing shows: hidden ones only `withHidden`.
+std::vector<const disk::Entry*> ListedFiles(const std::vector<disk::Entry>& entries,
+                                            bool withHidden) {
     std::vector<const disk::Entry*> files;
     for (const disk::Entry& entry : entries)
-        if (!entry.isFolder && !(entry.hidden && !withHiddenFiles)) files.push_back(&entry);
-    pacer.FilesStarted();
+        if (!entry.isFolder && !(entry.hidden && !withHidden)) files.push_back(&entry);
+    return files;
+}
+
+}  // namespace
+
+void MainWindow::SizeFiles(FolderScan& scan, const std::vector<disk::Entry>& entries) {
+    // Sizes asked a batch at a time, so that on a network or FUSE file system
+    // a batch's requests are in flight together; rows drawn as the pacing
+    // allows, and once the pass has run a while, how far it has got in the
+    // summary line.
+    const std::vector<const disk::Entry*> files =
+        ListedFiles(entries, m_HiddenCheckBox->GetValue());
+    scan.pacer.FilesStarted();
     constexpr std::size_t kFileBatch = 4096;
     std::uint64_t filesListed = 0;
     for (std::size_t first = 0; first < files.size(); first += kFileBatch) {
@@ -194,20 +234,23 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
         names.reserve(end - first);
         for (std::size_t i = first; i < end; ++i) names.push_back(files[i]->name);
         const std::vector<std::optional<std::uint64_t>> batchSizes =
-            disk::FileSizesAt(listed, names);
+            disk::FileSizesAt(scan.listed, names);
         for (std::size_t i = first; i < end; ++i) {
-            addItem(*files[i], false, batchSizes[i - first]);
+            Item* item = NewEntryItem(scan, *files[i], false);
+            item->size = batchSizes[i - first].value_or(0);
+            ListEntryItem(scan, item);
             ++filesListed;
-            DrawScan(pacer, pacer.FileAdded(), [&] {
+            DrawScan(scan.pacer, scan.pacer.FileAdded(), [&] {
                 return sizes::StatusLine{
                     sizes::FilesProgressLine(filesListed, files.size()), {}, {}};
             });
         }
     }
+}
 
-    folder->scanned = true;
+void MainWindow::ShowScanned(FolderScan& scan) {
+    scan.folder->scanned = true;
     FitColumns();
-    DisplaySummary(folder, folder->size);
+    DisplaySummary(scan.folder, scan.folder->size);
     ShowListing();
-    return static_cast<int>(result);
 }

@@ -4,6 +4,7 @@
 
 #include "mainwindow.h"
 #include "native.h"
+#include "status_text.h"
 
 void MainWindow::ShowStatus(const sizes::StatusLine& line) {
     m_StatusLine = line;

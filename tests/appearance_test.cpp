@@ -81,8 +81,8 @@ protected:
         item->size = size;
         item->parent = parent;
         item->scanned = folder;
-        const long index = Access(window).Store().Add(item);
-        if (index != parent) LinkChild(*Access(window).Store().Find(parent), index);
+        const long index = Access(window).Inventory().Add(item);
+        if (index != parent) LinkChild(*Access(window).Inventory().Find(parent), index);
         return index;
     }
 };

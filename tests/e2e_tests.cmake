@@ -29,7 +29,7 @@ add_executable(marrowby_e2e_driver
   e2e/walk_plan.cpp
   e2e/steps.cpp
   e2e/browse_steps.cpp)
-target_link_libraries(marrowby_e2e_driver PRIVATE marrowby_app marrowby_e2e_support
+target_link_libraries(marrowby_e2e_driver PRIVATE marrowby_app marrowby_window_access marrowby_e2e_support
                       marrowby_fixture_tree marrowby_watchdog X11::Xtst marrowby::options)
 add_test(NAME e2e_navigation
          COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:marrowby_e2e_driver> -DEXPECTED=255

@@ -119,7 +119,7 @@ private:
         item->path = path;
         item->size = size;
         item->parent = parent;
-        const long index = Access(window).Store().Add(item);
+        const long index = Access(window).Inventory().Add(item);
         if (parent >= 0) LinkChild(*Get(parent), index);
         return index;
     }
@@ -503,8 +503,8 @@ TEST(ListingLifetime, WindowHoldingItemsIsDeleted) {
         item->path = "/x/" + item->name;
         item->parent = 0;
         item->scanned = i == 0;
-        const long index = Access(window).Store().Add(item);
-        if (index > 0) LinkChild(*Access(window).Store().Find(0), index);
+        const long index = Access(window).Inventory().Add(item);
+        if (index > 0) LinkChild(*Access(window).Inventory().Find(0), index);
     }
     Access(window).DisplayList(0);
     ASSERT_EQ(Access(window).ListCtrl()->GetItemCount(), 49);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "sizes.h"
+#include "status_text.h"
 
 namespace {
 

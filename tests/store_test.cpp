@@ -41,7 +41,7 @@ TEST_F(StoreTest, IssuesIndicesFromZeroAndStoresUnderThem) {
     EXPECT_TRUE(items.empty()) << "issuing an index stores nothing";
 
     Item* item = NewItem(false, 5);
-    store.Store(1, item);
+    store.Put(1, item);
     Item* next = NewItem(false, 6);
     EXPECT_EQ(store.Add(next), 2);
     EXPECT_EQ(count, 3);
@@ -110,7 +110,7 @@ TEST_F(StoreTest, LinkAndRollUpOnTheirOwn) {
 TEST_F(StoreTest, FindAddsNoEntry) {
     Item* item = NewItem(false, 1);
     store.Add(item);
-    store.Store(1, nullptr);
+    store.Put(1, nullptr);
     EXPECT_EQ(store.Find(0), item);
     EXPECT_EQ(store.Find(1), nullptr) << "a null entry";
     EXPECT_EQ(store.Find(2), nullptr) << "an issued index never stored";
@@ -125,8 +125,8 @@ TEST_F(StoreTest, ClearEmptiesEverythingAndIndicesStartOver) {
     store.Add(folder);
     store.AddChild(*folder, NewItem(false, 3));
     store.AddChild(*folder, NewItem(true, 4));
-    store.Store(store.IssueIndex(), nullptr);  // null entries are skipped
-    items[99];                                 // an entry beyond the issued range
+    store.Put(store.IssueIndex(), nullptr);  // null entries are skipped
+    items[99];                               // an entry beyond the issued range
     ASSERT_EQ(items.size(), 5u);
 
     store.Clear();

@@ -162,13 +162,13 @@ void ShowSmallInventory(MainWindow* window) {
         item->path = wxString("/inventory/") + name;
         item->size = size;
         item->parent = parent;
-        const long index = Access(window).Store().Add(item);
-        if (index != parent) LinkChild(*Access(window).Store().Find(parent), index);
+        const long index = Access(window).Inventory().Add(item);
+        if (index != parent) LinkChild(*Access(window).Inventory().Find(parent), index);
         return index;
     };
     const long root = add(true, "", 0, 0);
-    Access(window).Store().Find(root)->path = "/inventory";
-    Access(window).Store().Find(root)->scanned = true;
+    Access(window).Inventory().Find(root)->path = "/inventory";
+    Access(window).Inventory().Find(root)->scanned = true;
     add(true, "sub", 5 * 1024 * 1024, root);
     add(false, "file.txt", 2048, root);
     Access(window).DisplayList(root);

@@ -51,7 +51,7 @@ protected:
 
     // The item stored under `index`, or null; unlike the subscript, adds no
     // entry for an absent key.
-    Item* Find(long index) { return Access(window).Store().Find(index); }
+    Item* Find(long index) { return Access(window).Inventory().Find(index); }
 
     // The item stored under `index`; a missing one fails the test and gives
     // an empty stand-in, so the test goes on (and cleans up) instead of crashing.

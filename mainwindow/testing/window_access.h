@@ -1,5 +1,6 @@
-// The tests' one way into MainWindow's private members and methods (the
-// window names this class its friend). Controls that have a fixed window id
+// The tests' and the list benchmark's one way into MainWindow's private
+// members and methods (the window names this class its friend); the program
+// itself never includes it. Controls that have a fixed window id
 // are better found with FindWindow(ID_...); this reaches what has none (the
 // summary line, the image list), the inventory, and the methods that tests
 // call directly instead of through an event.
@@ -31,7 +32,7 @@ public:
     // operations on both (items stored through it are the window's to free).
     ItemsHash& Items() const { return m_Window->m_Items; }
     int& ItemCount() const { return m_Window->m_ItemCount; }
-    ItemStore Store() const { return m_Window->Store(); }
+    ItemStore Inventory() const { return m_Window->Inventory(); }
 
     void ClearContent() const { m_Window->ClearContent(); }
     int GetContent(const wxString& path, long parentIndex, long folderIndex) const {
