@@ -22,12 +22,9 @@
 #include "screen_pixels.h"
 #include "sizes.h"
 #include "window_fixture.h"
+#include "units.h"
 
 namespace {
-
-constexpr std::uint64_t KiB = 1024;
-constexpr std::uint64_t MiB = 1024 * KiB;
-constexpr std::uint64_t GiB = 1024 * MiB;
 
 // The lowest contrast the light theme gives a coloured text (the legend's
 // grey on the dialog background): no theme may give less.

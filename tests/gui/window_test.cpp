@@ -37,7 +37,9 @@
 #include <wx/tokenzr.h>
 #include <wx/uiaction.h>
 
+#include "inventory_builder.h"
 #include "window_fixture.h"
+#include "units.h"
 
 // Readable sizes and points in failure messages.
 inline void PrintTo(const wxSize& s, std::ostream* os) { *os << s.x << "x" << s.y; }
@@ -131,46 +133,23 @@ bool FindControls(MainWindow* window, Controls& c) {
     return all;
 }
 
-// Everything the list shows, for before/after comparisons.
+// Everything the list shows, for before/after comparisons: its columns and
+// its rows.
 struct ListSnapshot {
     int columns = 0;
-    std::vector<std::string> cells;
-    std::vector<long> data;
-    bool operator==(const ListSnapshot& o) const {
-        return columns == o.columns && cells == o.cells && data == o.data;
-    }
+    std::vector<Row> rows;
+    bool operator==(const ListSnapshot& o) const { return columns == o.columns && rows == o.rows; }
 };
 
-ListSnapshot Snapshot(wxListCtrl* list) {
-    ListSnapshot s;
-    s.columns = list->GetColumnCount();
-    for (int row = 0; row < list->GetItemCount(); ++row) {
-        for (int col = 0; col < s.columns; ++col)
-            s.cells.push_back(Utf8(list->GetItemText(row, col)));
-        s.data.push_back(static_cast<long>(list->GetItemData(row)));
-    }
-    return s;
-}
+ListSnapshot Snapshot(wxListCtrl* list) { return {list->GetColumnCount(), Rows(list)}; }
 
 // A small listed inventory: a root folder with one sub-folder and one file,
 // shown with DisplayList. The window frees the items.
 void ShowSmallInventory(MainWindow* window) {
-    auto add = [window](bool isFolder, const char* name, std::uint64_t size, long parent) {
-        auto* item = new Item;
-        item->isFolder = isFolder;
-        item->name = name;
-        item->path = wxString("/inventory/") + name;
-        item->size = size;
-        item->parent = parent;
-        const long index = Access(window).Store().Add(item);
-        if (index != parent) LinkChild(*Access(window).Store().Find(parent), index);
-        return index;
-    };
-    const long root = add(true, "", 0, 0);
-    Access(window).Store().Find(root)->path = "/inventory";
-    Access(window).Store().Find(root)->scanned = true;
-    add(true, "sub", 5 * 1024 * 1024, root);
-    add(false, "file.txt", 2048, root);
+    InventoryBuilder inventory(Access(window).Store());
+    const long root = inventory.AddRoot("/inventory");
+    inventory.AddFolder(root, "sub", 5 * MiB);
+    inventory.AddFile(root, "file.txt", 2048);
     Access(window).DisplayList(root);
 }
 
@@ -830,7 +809,7 @@ TEST_F(WindowTest, ColumnHeadingClickChangesNothing) {
     ShowSmallInventory(window);
     const ListSnapshot before = Snapshot(c.list);
     ASSERT_EQ(before.columns, 2);
-    ASSERT_EQ(before.data.size(), 2u);
+    ASSERT_EQ(before.rows.size(), 2u);
 
     EventCounter clicks(c.list, wxEVT_LIST_COL_CLICK);
 

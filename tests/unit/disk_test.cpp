@@ -12,6 +12,7 @@
 #include "forked_child.h"
 #include "open_descriptors.h"
 #include "watchdog.h"
+#include "units.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -60,9 +61,6 @@ using forked::kChildSkip;
 using forked::RunInChild;
 using forked::RunTraced;
 using forked::SyscallStop;
-
-constexpr std::uint64_t KiB = 1024;
-constexpr std::uint64_t GiB = 1024 * 1024 * KiB;
 
 // ---------------------------------------------------------------------------
 // Watchdog: a FIFO opened by mistake blocks forever; the program must end.

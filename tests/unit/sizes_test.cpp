@@ -14,12 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "sizes.h"
+#include "units.h"
 
 namespace {
 
-constexpr std::uint64_t KiB = 1024;
-constexpr std::uint64_t MiB = 1024 * KiB;
-constexpr std::uint64_t GiB = 1024 * MiB;
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
 using sizes::Kind;
@@ -267,7 +265,7 @@ TEST(StatusText, FittedToTheWidth) {
     // A 4,000-character path with a newline and a tab: one line, the
     // controls visible, the end of the path and the whole tail in view.
     const wxString deep = "/" + wxString('d', 2000) + "\n/" + wxString('e', 1996) + "\t";
-    const sizes::StatusLine line = sizes::SummaryParts(deep, 12, 12 * 1024 * 1024);
+    const sizes::StatusLine line = sizes::SummaryParts(deep, 12, 12 * MiB);
     EXPECT_EQ(line.Full(), deep + ": 12 items, 12.00 MB total");
     const wxString fitted = sizes::FitStatusLine(line, 300, measure);
     EXPECT_LE(measure(fitted), 300);
