@@ -44,7 +44,9 @@ wxColour Background(const wxImage& image) {
     auto most = std::max_element(counts.begin(), counts.end(),
                                  [](const auto& a, const auto& b) { return a.second < b.second; });
     if (most == counts.end()) return wxColour();
-    return wxColour(std::get<0>(most->first), std::get<1>(most->first), std::get<2>(most->first));
+    return wxColour(static_cast<unsigned char>(std::get<0>(most->first)),
+                    static_cast<unsigned char>(std::get<1>(most->first)),
+                    static_cast<unsigned char>(std::get<2>(most->first)));
 }
 
 std::string Name(const wxColour& c) {

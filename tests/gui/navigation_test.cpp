@@ -67,8 +67,8 @@ TEST_F(NavigationTest, StartTwiceRereadsTheFolder) {
     EXPECT_EQ(At(0)->path, WxPath(tree));
     EXPECT_EQ(At(0)->parent, 0);
     EXPECT_TRUE(At(0)->scanned);
-    EXPECT_EQ(At(second[RowOf("A")].data)->size, 21u);
-    EXPECT_FALSE(At(second[RowOf("A")].data)->scanned);
+    EXPECT_EQ(At(second[static_cast<size_t>(RowOf("A"))].data)->size, 21u);
+    EXPECT_FALSE(At(second[static_cast<size_t>(RowOf("A"))].data)->scanned);
     EXPECT_EQ(At(0)->size, 3121u);
     EXPECT_EQ(Summary(), WxPath(tree) + ": 4 items, 3 KB total");
 }
@@ -145,7 +145,7 @@ TEST_F(NavigationTest, ParentRowLeadsBackToTheRoot) {
         }
     }
     // A now counts what its own listing held; the summary adds up the rows.
-    EXPECT_EQ(At(back[RowOf("A")].data)->size, 1000u);
+    EXPECT_EQ(At(back[static_cast<size_t>(RowOf("A"))].data)->size, 1000u);
     EXPECT_EQ(Summary(), WxPath(tree) + ": 3 items, 1 KB total");
 }
 
@@ -337,8 +337,8 @@ TEST_F(NavigationTest, FolderThatFailsIsTriedAgain) {
     tree.MakeFile("f", 2);
 
     PressStart(WxPath(tree));
-    const long aIndex = Listed()[RowOf("A")].data;
-    ASSERT_EQ(Listed()[RowOf("A")].size, "3.00 MB");
+    const long aIndex = Listed()[static_cast<size_t>(RowOf("A"))].data;
+    ASSERT_EQ(Listed()[static_cast<size_t>(RowOf("A"))].size, "3.00 MB");
     tree.Remove("A");
 
     RecordedBox box;
@@ -357,7 +357,7 @@ TEST_F(NavigationTest, FolderThatFailsIsTriedAgain) {
     tree.MakeFile("A/new", 7);
     ActivateRow(0);  // ".." back to the root, from memory
     EXPECT_EQ(Picker(), WxPath(tree));
-    EXPECT_EQ(Listed()[RowOf("A")].size, "0.00 MB");
+    EXPECT_EQ(Listed()[static_cast<size_t>(RowOf("A"))].size, "0.00 MB");
     ActivateNamed("A");
     const std::vector<Row> inA = Listed();
     ASSERT_EQ(inA.size(), 2u);

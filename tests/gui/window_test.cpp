@@ -121,7 +121,7 @@ bool FindControls(MainWindow* window, Controls& c) {
     c.note = As<wxStaticText>(inPanel[0]);
     c.legendRuleTop = As<wxStaticLine>(inPanel[1]);
     c.legendTitle = As<wxStaticText>(inPanel[2]);
-    for (int i = 3; i < 12; ++i) c.legend.push_back(As<wxStaticText>(inPanel[i]));
+    for (size_t i = 3; i < 12; ++i) c.legend.push_back(As<wxStaticText>(inPanel[i]));
     c.legendRuleBottom = As<wxStaticLine>(inPanel[12]);
     c.hint = As<wxStaticText>(inPanel[13]);
 
@@ -162,7 +162,7 @@ TEST_F(WindowTest, ControlsHaveTheirClassIdParentAndText) {
     Controls c;
     ASSERT_TRUE(FindControls(window, c));
 
-    struct Row {
+    struct Control {
         const char* what;
         wxWindow* w;
         wxClassInfo* cls;
@@ -170,7 +170,7 @@ TEST_F(WindowTest, ControlsHaveTheirClassIdParentAndText) {
         wxWindow* parent;
         const char* label;  // null: not a text-bearing window
     };
-    const Row rows[] = {
+    const Control rows[] = {
         {"picker label", c.pickerLabel, wxCLASSINFO(wxStaticText), wxID_STATIC, window,
          "Starting point:"},
         {"picker", c.picker, wxCLASSINFO(wxDirPickerCtrl), ID_DIRPICKERCTRL, window, nullptr},
@@ -195,7 +195,7 @@ TEST_F(WindowTest, ControlsHaveTheirClassIdParentAndText) {
         {"note", c.note, wxCLASSINFO(wxStaticText), wxID_STATIC, c.panel, nullptr},
         {"hint", c.hint, wxCLASSINFO(wxStaticText), wxID_STATIC, c.panel, nullptr},
     };
-    for (const Row& r : rows) {
+    for (const Control& r : rows) {
         SCOPED_TRACE(r.what);
         // The exact class, not a generic stand-in derived from it or its base.
         EXPECT_STREQ(r.w->GetClassInfo()->GetClassName(), r.cls->GetClassName());
@@ -401,7 +401,8 @@ TEST_F(WindowTest, StyleFlags) {
     for (long absent :
          {wxLC_SINGLE_SEL, wxLC_NO_HEADER, wxLC_HRULES, wxLC_VRULES, wxLC_VIRTUAL, wxLC_EDIT_LABELS,
           wxLC_ICON, wxLC_SMALL_ICON, wxLC_LIST, wxLC_SORT_ASCENDING, wxLC_SORT_DESCENDING}) {
-        EXPECT_FALSE(c.list->HasFlag(absent)) << "list style bit 0x" << std::hex << absent;
+        EXPECT_FALSE(c.list->HasFlag(static_cast<int>(absent)))
+            << "list style bit 0x" << std::hex << absent;
     }
     EXPECT_FALSE(c.list->IsVirtual());
 

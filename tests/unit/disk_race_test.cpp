@@ -343,11 +343,11 @@ std::map<std::string, std::uint64_t> MakeManyEntries(TempTree& tree, const std::
     for (int i = 0; i < 1200; ++i) {
         const std::string name = std::to_string(i) + std::string(150, 'e');
         if (i % 10 == 0) {
-            tree.MakeFile(rel + "/" + name + "/inside", 1000000 + i);
-            sizes[name] = 1000000 + i;
+            tree.MakeFile(rel + "/" + name + "/inside", 1000000 + static_cast<std::uint64_t>(i));
+            sizes[name] = 1000000 + static_cast<std::uint64_t>(i);
         } else {
-            tree.MakeFile(rel + "/" + name, i);
-            sizes[name] = i;
+            tree.MakeFile(rel + "/" + name, static_cast<std::uint64_t>(i));
+            sizes[name] = static_cast<std::uint64_t>(i);
         }
     }
     return sizes;

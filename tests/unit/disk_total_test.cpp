@@ -270,12 +270,12 @@ TEST_P(FolderTotal, ReadsLargeFoldersAcrossManyBatches) {
             ASSERT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
             const int sub = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
             ASSERT_GE(sub, 0);
-            fixture::MakeFileAt(sub, "inside", 1000 + i);
+            fixture::MakeFileAt(sub, "inside", 1000 + static_cast<std::uint64_t>(i));
             close(sub);
-            expected += 1000 + i;
+            expected += 1000 + static_cast<std::uint64_t>(i);
         } else {
-            fixture::MakeFileAt(fd, name, i);
-            expected += i;
+            fixture::MakeFileAt(fd, name, static_cast<std::uint64_t>(i));
+            expected += static_cast<std::uint64_t>(i);
         }
     }
     close(fd);
@@ -503,7 +503,9 @@ RandomTree BuildRandomTree(TempTree& tree, const std::string& base, std::uint32_
     for (int i = 0; i < entries; ++i) {
         // Mostly a random folder; often the newest one, so chains grow deep.
         const std::string& parent =
-            below(3) == 0 ? result.folders.back() : result.folders[below(result.folders.size())];
+            below(3) == 0
+                ? result.folders.back()
+                : result.folders[below(static_cast<std::uint32_t>(result.folders.size()))];
         std::string name = below(6) == 0 ? "." : "";
         static const char* const stems[] = {
             "a", "b c", "\xff\xfe", "data", "x-y", "\xc3\xa9t\xc3\xa9", "n\nl", "..dots"};
@@ -528,18 +530,20 @@ RandomTree BuildRandomTree(TempTree& tree, const std::string& base, std::uint32_
             files.push_back(rel);
         } else if (kind < 78 && !files.empty()) {
             // Absolute, or relative to the link's folder.
-            const std::string target = files[below(files.size())];
+            const std::string target = files[below(static_cast<std::uint32_t>(files.size()))];
             std::string relative;
             for (char ch : parent) relative += ch == '/' ? "../" : "";
             relative += "../" + target;
             tree.MakeSymlink(rel, below(2) ? tree.Path(target) : relative);
             if (below(2)) files.push_back(rel);  // so links to links appear too
         } else if (kind < 84) {
-            tree.MakeSymlink(rel, tree.Path(result.folders[below(result.folders.size())]));
+            tree.MakeSymlink(
+                rel, tree.Path(
+                         result.folders[below(static_cast<std::uint32_t>(result.folders.size()))]));
         } else if (kind < 88) {
             tree.MakeSymlink(rel, below(2) ? "missing" : name);  // dangling, or a loop
         } else if (kind < 92 && !files.empty()) {
-            const std::string target = files[below(files.size())];
+            const std::string target = files[below(static_cast<std::uint32_t>(files.size()))];
             struct stat st;
             if (lstat(tree.Path(target).c_str(), &st) == 0 && S_ISREG(st.st_mode))
                 tree.MakeHardLink(rel, target);

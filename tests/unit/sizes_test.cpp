@@ -253,11 +253,12 @@ TEST(StatusText, FittedToTheWidth) {
 
     // Room for everything, and exactly enough.
     EXPECT_EQ(sizes::FitStatusLine(summary, 500, measure), "/data/projects" + tail);
-    EXPECT_EQ(sizes::FitStatusLine(summary, 14 + tail.length(), measure), "/data/projects" + tail);
+    EXPECT_EQ(sizes::FitStatusLine(summary, 14 + static_cast<int>(tail.length()), measure),
+              "/data/projects" + tail);
     // One less: the path loses a character from its middle, half from each end.
-    EXPECT_EQ(sizes::FitStatusLine(summary, 13 + tail.length(), measure),
+    EXPECT_EQ(sizes::FitStatusLine(summary, 13 + static_cast<int>(tail.length()), measure),
               fsi + "/data/" + ellipsis + "ojects" + pdi + tail);
-    EXPECT_EQ(sizes::FitStatusLine(summary, 5 + tail.length(), measure),
+    EXPECT_EQ(sizes::FitStatusLine(summary, 5 + static_cast<int>(tail.length()), measure),
               fsi + "/d" + ellipsis + "ts" + pdi + tail);
     // Not even room for the tail: the ellipsis alone stands for the path.
     EXPECT_EQ(sizes::FitStatusLine(summary, 3, measure), fsi + ellipsis + pdi + tail);
