@@ -207,8 +207,8 @@ run_check() {
     log "the program runs after $((SECONDS - start)) s (pid $app); closing its window"
     # The closer is built here from the project's own source, with the X
     # headers the toolkit's packages brought along.
-    in_root g++ -std=c++17 -O1 -o /tmp/wm_close -I/root/marrowby/tests/e2e \
-        /root/marrowby/tests/install/wm_close.cpp /root/marrowby/tests/e2e/x11_windows.cpp -lX11 \
+    in_root g++ -std=c++17 -O1 -o /tmp/wm_close -I/root/marrowby/tests/support \
+        /root/marrowby/tests/install/wm_close.cpp /root/marrowby/tests/support/x11_windows.cpp -lX11 \
         >"$logs/wm_close-build.log" 2>&1 ||
         { cat "$logs/wm_close-build.log" >&2; die "could not build the window closer"; }
     in_root env DISPLAY=":$display" /tmp/wm_close "$app" \

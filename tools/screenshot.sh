@@ -11,7 +11,7 @@
 # 1 GB; files over 1 GB, 100 MB-1 GB, 10-100 MB, 1-10 MB, 10 KB-1 MB, under
 # 10 KB). Its files are sparse, so the gigabytes cost no disk space. The scan is
 # done through the window with real input by the end-to-end driver, which is
-# built with the tests (BUILD_DIR/tests/marrowby_e2e_driver): it pastes the
+# built with the tests (BUILD_DIR/tests/e2e/marrowby_e2e_driver): it pastes the
 # folder into the picker, clicks Start and holds still for the picture.
 #
 # With --empty, the picture shows the window of the marrowby executable as it
@@ -44,7 +44,7 @@ elif [[ -f $target && -x $target ]]; then
 else
     die "no build directory or executable at $target"
 fi
-driver=$build/tests/marrowby_e2e_driver
+driver=$build/tests/e2e/marrowby_e2e_driver
 [[ -x $binary ]] || die "no built program at $binary (build it first)"
 if ((!empty)) && [[ ! -x $driver ]]; then
     die "no $driver: build with the tests (MARROWBY_BUILD_TESTS=ON), or use --empty"

@@ -220,8 +220,8 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(E2E, RealProgram, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Case>& param) {
+                             return std::string(param.param.name);
                          });
 
 }  // namespace

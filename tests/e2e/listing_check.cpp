@@ -5,6 +5,7 @@
 #include <wx/stattext.h>
 
 #include "driver_log.h"
+#include "list_rows.h"
 #include "mainwindow.h"
 #include "text.h"
 #include "window_access.h"
@@ -26,16 +27,11 @@ std::string ToString(const Row& row) {
 
 std::vector<Row> ReadRows(wxListCtrl* list) {
     std::vector<Row> rows;
-    for (long i = 0; i < list->GetItemCount(); ++i) {
-        wxListItem item;
-        item.SetId(i);
-        item.SetMask(wxLIST_MASK_IMAGE);
-        list->GetItem(item);
-        const wxColour colour = list->GetItemTextColour(i);
-        rows.push_back({Utf8(list->GetItemText(i, 0)),
-                        Utf8(list->GetItemText(i, 1)),
-                        {colour.Red(), colour.Green(), colour.Blue()},
-                        item.GetImage()});
+    for (const ::Row& shown : ::Rows(list)) {
+        rows.push_back({Utf8(shown.name),
+                        Utf8(shown.size),
+                        {shown.colour.Red(), shown.colour.Green(), shown.colour.Blue()},
+                        shown.image});
     }
     return rows;
 }

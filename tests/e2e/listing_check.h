@@ -20,7 +20,9 @@ std::string ToString(const Rgb& c);
 constexpr int kFolderImage = 0;
 constexpr int kFileImage = 1;
 
-// One row of the list: its two columns, its text colour and its image.
+// One row of the list as the user sees it: its two columns, its text colour
+// and its image. Unlike the tests' Row (list_rows.h) it holds no item data,
+// which the driver cannot know before the scan.
 struct Row {
     std::string name;
     std::string size;
@@ -30,7 +32,7 @@ struct Row {
 
 std::string ToString(const Row& row);
 
-// Every row of `list`, in the list's order.
+// Every row of `list`, in the list's order (read with list_rows.h).
 std::vector<Row> ReadRows(wxListCtrl* list);
 
 // A listing as the user should see it: the summary line, the ".." row or

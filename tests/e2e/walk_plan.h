@@ -7,6 +7,7 @@
 
 #include "fixture_tree.h"
 #include "listing_check.h"
+#include "units.h"
 
 namespace e2e {
 
@@ -16,8 +17,6 @@ struct Plan {
     std::string folder;    // entered into the picker, then scanned
     std::string doneFile;  // Show: Quit once this file exists
 };
-
-constexpr std::uint64_t KiB = 1024, MiB = 1024 * KiB, GiB = 1024 * MiB;
 
 // The tree of the full walk. Sizes are chosen so that every listing shows
 // different size classes, and so that going back shows the stored listing,

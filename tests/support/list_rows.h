@@ -15,10 +15,11 @@ struct Row {
     int image = -2;
     long data = -1;
     wxColour colour;
+    int sizeImage = -1;  // the Size column's own image (none)
 
     friend bool operator==(const Row& a, const Row& b) {
         return a.name == b.name && a.size == b.size && a.image == b.image && a.data == b.data &&
-               a.colour == b.colour;
+               a.colour == b.colour && a.sizeImage == b.sizeImage;
     }
     friend std::ostream& operator<<(std::ostream& out, const Row& row) {
         return out << "{" << row.name.utf8_str().data() << ", " << row.size.utf8_str().data()
@@ -39,6 +40,12 @@ inline std::vector<Row> Rows(wxListCtrl* list) {
         row.name = cell.GetText();
         row.image = cell.GetImage();
         row.size = list->GetItemText(i, 1);
+        wxListItem sizeCell;
+        sizeCell.SetId(i);
+        sizeCell.SetColumn(1);
+        sizeCell.SetMask(wxLIST_MASK_IMAGE);
+        list->GetItem(sizeCell);
+        row.sizeImage = sizeCell.GetImage();
         row.data = static_cast<long>(list->GetItemData(i));
         row.colour = list->GetItemTextColour(i);
         rows.push_back(row);

@@ -38,7 +38,7 @@ wxImage WaylandPixels(const wxRect& rect) {
                         std::fgetc(pipe) != EOF && max == 255;
     std::vector<unsigned char> data;
     if (header && width == rect.width && height == rect.height) {
-        data.resize(static_cast<size_t>(width) * height * 3);
+        data.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
         if (std::fread(data.data(), 1, data.size(), pipe) != data.size()) data.clear();
     }
     pclose(pipe);

@@ -2,13 +2,18 @@
 // (not modally), for tests that work on the real controls.
 #pragma once
 
+// First: the modal-box hook must be set before wx/testing.h is read.
+#include "modal_hook.h"
+
 #include <gtest/gtest.h>
 
+#include <wx/filepicker.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
 #include <wx/toplevel.h>
 
 #include "app.h"
+#include "list_rows.h"
 #include "mainwindow.h"
 #include "text.h"
 #include "wait_for.h"
@@ -47,6 +52,47 @@ protected:
         wxCommandEvent event(wxEVT_BUTTON, ID_BUTTON);
         event.SetEventObject(button);
         return button->GetEventHandler()->ProcessEvent(event);
+    }
+
+    // A press of Start on `folder` (on the picker's folder as it stands when
+    // `folder` is empty), which a handler must take without showing a box.
+    void PressStart(const wxString& folder = wxString()) {
+        if (!folder.empty()) Access(window).DirPicker()->SetPath(folder);
+        bool handled = false;
+        NO_BOX(handled = StartEvent());
+        EXPECT_TRUE(handled);
+    }
+
+    // A double-click (or Enter) on row `row` as the list reports it: true
+    // when a handler took it.
+    bool ActivateEvent(long row) {
+        wxListEvent event(wxEVT_LIST_ITEM_ACTIVATED, ID_LISTCTRL);
+        event.SetEventObject(List());
+        event.SetIndex(row);
+        return List()->GetEventHandler()->ProcessEvent(event);
+    }
+
+    // An activation of row `row`, which a handler must take without showing
+    // a box.
+    void ActivateRow(long row) {
+        bool handled = false;
+        NO_BOX(handled = ActivateEvent(row));
+        EXPECT_TRUE(handled);
+    }
+
+    // The row called exactly `name`, or -1 (and a failure) when there is none.
+    long RowOf(const wxString& name) {
+        const std::vector<Row> rows = Rows(List());
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].name == name) return static_cast<long>(i);
+        ADD_FAILURE() << "no row " << Utf8(name);
+        return -1;
+    }
+
+    // An activation of the row called `name` (see ActivateRow).
+    void ActivateNamed(const wxString& name) {
+        const long row = RowOf(name);
+        if (row >= 0) ActivateRow(row);
     }
 
     // The item stored under `index`, or null; unlike the subscript, adds no

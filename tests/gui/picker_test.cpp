@@ -253,10 +253,7 @@ TEST_F(PickerTest, DrillDownToALongPathKeepsItForStart) {
         ASSERT_EQ(rows.size(), 1u);
         ASSERT_EQ(Utf8(rows[0].name), leaf);
 
-        wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, ID_LISTCTRL);
-        activate.SetEventObject(Access(window).ListCtrl());
-        activate.SetIndex(0);
-        NO_BOX(Access(window).ListCtrl()->GetEventHandler()->ProcessEvent(activate));
+        ActivateRow(0);
         RunPendingEvents(30);
         EXPECT_EQ(Utf8(Access(window).StatusText()->GetLabelText()), path + kLeafSummaryTail);
         EXPECT_EQ(FieldText(), path);

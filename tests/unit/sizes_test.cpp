@@ -15,12 +15,10 @@
 
 #include "sizes.h"
 #include "status_text.h"
+#include "units.h"
 
 namespace {
 
-constexpr std::uint64_t KiB = 1024;
-constexpr std::uint64_t MiB = 1024 * KiB;
-constexpr std::uint64_t GiB = 1024 * MiB;
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
 using sizes::Kind;
@@ -256,11 +254,12 @@ TEST(StatusText, FittedToTheWidth) {
 
     // Room for everything, and exactly enough.
     EXPECT_EQ(sizes::FitStatusLine(summary, 500, measure), "/data/projects" + tail);
-    EXPECT_EQ(sizes::FitStatusLine(summary, 14 + tail.length(), measure), "/data/projects" + tail);
+    EXPECT_EQ(sizes::FitStatusLine(summary, 14 + static_cast<int>(tail.length()), measure),
+              "/data/projects" + tail);
     // One less: the path loses a character from its middle, half from each end.
-    EXPECT_EQ(sizes::FitStatusLine(summary, 13 + tail.length(), measure),
+    EXPECT_EQ(sizes::FitStatusLine(summary, 13 + static_cast<int>(tail.length()), measure),
               fsi + "/data/" + ellipsis + "ojects" + pdi + tail);
-    EXPECT_EQ(sizes::FitStatusLine(summary, 5 + tail.length(), measure),
+    EXPECT_EQ(sizes::FitStatusLine(summary, 5 + static_cast<int>(tail.length()), measure),
               fsi + "/d" + ellipsis + "ts" + pdi + tail);
     // Not even room for the tail: the ellipsis alone stands for the path.
     EXPECT_EQ(sizes::FitStatusLine(summary, 3, measure), fsi + ellipsis + pdi + tail);
@@ -268,7 +267,7 @@ TEST(StatusText, FittedToTheWidth) {
     // A 4,000-character path with a newline and a tab: one line, the
     // controls visible, the end of the path and the whole tail in view.
     const wxString deep = "/" + wxString('d', 2000) + "\n/" + wxString('e', 1996) + "\t";
-    const sizes::StatusLine line = sizes::SummaryParts(deep, 12, 12 * 1024 * 1024);
+    const sizes::StatusLine line = sizes::SummaryParts(deep, 12, 12 * MiB);
     EXPECT_EQ(line.Full(), deep + ": 12 items, 12.00 MB total");
     const wxString fitted = sizes::FitStatusLine(line, 300, measure);
     EXPECT_LE(measure(fitted), 300);

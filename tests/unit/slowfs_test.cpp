@@ -52,13 +52,15 @@ public:
 void BuildTree(TempTree& tree) {
     for (int i = 0; i < 6; ++i) {
         const std::string top = "t/d" + std::to_string(i);
-        for (int f = 0; f < 12; ++f) tree.MakeFile(top + "/f" + std::to_string(f), 1000 * i + f);
+        for (int f = 0; f < 12; ++f)
+            tree.MakeFile(top + "/f" + std::to_string(f), static_cast<std::uint64_t>(1000 * i + f));
         for (int j = 0; j < 3; ++j)
             for (int f = 0; f < 10; ++f)
                 tree.MakeFile(top + "/e" + std::to_string(j) + "/g" + std::to_string(f),
-                              (std::uint64_t{1} << (3 * i + j)) + f);
+                              (std::uint64_t{1} << (3 * i + j)) + static_cast<std::uint64_t>(f));
     }
-    for (int f = 0; f < 40; ++f) tree.MakeFile("t/top" + std::to_string(f), 7 * f);
+    for (int f = 0; f < 40; ++f)
+        tree.MakeFile("t/top" + std::to_string(f), static_cast<std::uint64_t>(7 * f));
     tree.MakeFile("t/.hidden/.h", 12345);
     tree.MakeFile("outside", 999);
     tree.MakeSymlink("t/link-in", "top3");

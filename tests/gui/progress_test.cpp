@@ -29,6 +29,7 @@
 #include "native_input.h"
 #include "screen_pixels.h"
 #include "window_fixture.h"
+#include "units.h"
 
 namespace {
 
@@ -59,30 +60,6 @@ long ProgressCount(const wxString& text, const wxString& name, const wxString& s
 
 class ProgressTest : public WindowTest {
 protected:
-    // A press of Start on `folder`, as the button reports it.
-    void PressStart(const wxString& folder) {
-        Access(window).DirPicker()->SetPath(folder);
-        bool handled = false;
-        NO_BOX(handled = StartEvent());
-        EXPECT_TRUE(handled);
-    }
-
-    bool ActivateEvent(long row) {
-        wxListEvent event(wxEVT_LIST_ITEM_ACTIVATED, ID_LISTCTRL);
-        event.SetEventObject(List());
-        event.SetIndex(row);
-        return List()->GetEventHandler()->ProcessEvent(event);
-    }
-
-    // A double-click on the row called `name`, as the list reports it.
-    void Activate(const wxString& name) {
-        const long row = List()->FindItem(-1, name);
-        ASSERT_GE(row, 0) << "no row " << Utf8(name);
-        bool handled = false;
-        NO_BOX(handled = ActivateEvent(row));
-        EXPECT_TRUE(handled);
-    }
-
     // The list's rows on screen: from the top of row 0 to the bottom of the
     // list, its whole width.
     wxImage RowsOnScreen() {
@@ -311,7 +288,7 @@ TEST_F(ProgressTest, HeadingInStepWithTheColumnsAfterEveryScan) {
         if (std::string(step) == "Start")
             PressStart(WxPath(tree));
         else
-            Activate("sub");
+            ActivateNamed("sub");
         RunPendingEvents(300);
         wxRect last;
         ASSERT_TRUE(List()->GetItemRect(List()->GetItemCount() - 1, last));
@@ -455,7 +432,7 @@ TEST_F(ProgressTest, SummaryLineAfterScansThatEndAndScansThatFail) {
     WaitForSummaryInk(rootSummary);
     ExpectSummaryInk(SummaryOnScreen(), rootSummary);
 
-    Activate("slow");
+    ActivateNamed("slow");
     ASSERT_EQ(walks.count("inner"), 1u);
     const Walk& inner = walks["inner"];
     EXPECT_GE(inner.lastCount, 64) << "no progress shown during the drill-down";
@@ -469,7 +446,7 @@ TEST_F(ProgressTest, SummaryLineAfterScansThatEndAndScansThatFail) {
     const wxString slowSummary = WxPath(tree, "slow") + ": 641 items, 1 KB total";
     EXPECT_EQ(Summary(), slowSummary);
 
-    Activate("..");  // from memory
+    ActivateNamed("..");  // from memory
     EXPECT_EQ(Summary(), rootSummary);
 
     // A sub-folder that vanished after it was listed, then a starting
@@ -527,7 +504,7 @@ TEST_F(ProgressTest, SummaryLineShowsItsNumbersWhateverThePath) {
         rel += "/" + std::string(200, letter);
     rel += "/" + std::string(4000 - tree.Root().size() - rel.size() - 2, 'z');
     ASSERT_EQ(tree.Path(rel).size(), 4000u);
-    tree.MakeFile(rel + "/big", 12 * 1024 * 1024);
+    tree.MakeFile(rel + "/big", 12 * MiB);
     const std::string rlo =
         "D_rlo \xe2\x80\xae"
         "evil.txt";
@@ -579,7 +556,7 @@ TEST_F(ProgressTest, SummaryLineShowsItsNumbersWhateverThePath) {
     EXPECT_TRUE(stored) << "the item's name is not the real one";
 
     // Entering the folder: its summary line shows the override as a symbol.
-    Activate("x<U+202D>y<U+2066>z");
+    ActivateNamed("x<U+202D>y<U+2066>z");
     EXPECT_EQ(Summary(), path + "/" + filenames::FromBytes(lro) + ": 0 items,    0 B total");
     const wxString inner = DrawnText(label);
     EXPECT_TRUE(

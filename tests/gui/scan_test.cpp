@@ -22,10 +22,10 @@
 #include "list_rows.h"
 #include "modal_hook.h"
 #include "window_fixture.h"
+#include "units.h"
 
 namespace {
 
-constexpr std::uint64_t kGiB = 1024ull * 1024 * 1024;
 // The value the toolkit's size functions use for "no size"; a real size here.
 constexpr std::uint64_t kAllLowBits = 4294967295ull;
 
@@ -34,7 +34,7 @@ const wxColour kBigFolderColour(160, 0, 0);
 const wxColour kParentRowColour(128, 0, 0);
 const wxColour kSmallFileColour(138, 138, 138);
 const wxColour kKiBFileColour(63, 63, 63);
-const wxColour kGiBFileColour(0, 0, 255);
+const wxColour GiBFileColour(0, 0, 255);
 
 // The entries of `dir` in the order the system lists them, sub-folders (links
 // excluded) first and then everything else, each group in readdir's order;
@@ -119,7 +119,7 @@ TEST_F(ScanTest, StartScanThenDrillDownTwoLevels) {
     tree.MakeFile("A/deep/.hdeep/h", 5);
     tree.MakeFolder("B");
     tree.MakeFolder("C");
-    tree.MakeFile("C/c1", 2 * 1024 * 1024);
+    tree.MakeFile("C/c1", 2 * MiB);
     tree.MakeFile("x", 2000);
     tree.MakeFile("y", 0);
     tree.MakeFile("z", 10241);
@@ -557,8 +557,8 @@ TEST_F(ScanTest, DrillDownIntoAFolderThatVanished) {
 // swapped one cannot be entered.
 TEST_F(ScanTest, SubFolderSwappedForALinkWhileTheScanRuns) {
     fixture::TempTree outside;
-    outside.MakeFile("bigdir/big", 5 * kGiB);
-    outside.MakeFile("bigfile", 3 * kGiB);
+    outside.MakeFile("bigdir/big", 5 * GiB);
+    outside.MakeFile("bigfile", 3 * GiB);
     fixture::TempTree tree;
     for (const char* name : {"s0", "s1", "s2", "s3"}) tree.MakeFile(std::string(name) + "/f", 1);
     tree.MakeFile("file", 10);
@@ -587,14 +587,14 @@ TEST_F(ScanTest, SubFolderSwappedForALinkWhileTheScanRuns) {
     const std::vector<Row> rows = Listed();
     ASSERT_EQ(Names(rows), order);
     const std::map<wxString, std::uint64_t> sizes = {
-        {order[0], 1}, {order[1], 0}, {order[2], 3 * kGiB}, {order[3], 0}, {"file", 10}};
+        {order[0], 1}, {order[1], 0}, {order[2], 3 * GiB}, {order[3], 0}, {"file", 10}};
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(Utf8(rows[i].name));
         EXPECT_EQ(rows[i].image, 0);
         EXPECT_TRUE(At(rows[i].data)->isFolder);
         EXPECT_EQ(At(rows[i].data)->size, sizes.at(rows[i].name));
     }
-    EXPECT_EQ(At(0)->size, 1 + 3 * kGiB + 10);
+    EXPECT_EQ(At(0)->size, 1 + 3 * GiB + 10);
 
     for (size_t i = 1; i < 4; ++i) {
         const long index = rows[i].data;
@@ -672,7 +672,7 @@ TEST_F(ScanTest, DrillDownOnlyIntoTheFolderThatWasListed) {
             SCOPED_TRACE(std::string(start) + ": " + c.what);
             fixture::TempTree tree;
             tree.MakeFile("root/sub/inner", 70);
-            tree.MakeFile("outside/secret", 5 * kGiB);
+            tree.MakeFile("outside/secret", 5 * GiB);
             tree.MakeSymlink("via", "root");
             EXPECT_EQ(Start(WxPath(tree, start)), 0);
             const long sub = IndexOf("sub");
@@ -727,7 +727,7 @@ TEST_F(ScanTest, DrillDownNeverPassesThroughALinkOnTheWay) {
          [](fixture::TempTree& t) {
              t.Rename("start/A", "outside/A");
              t.MakeSymlink("start/A", t.Path("outside/A"));
-             t.MakeFile("outside/A/B/planted", 5 * kGiB);
+             t.MakeFile("outside/A/B/planted", 5 * GiB);
              return true;
          }},
         {"A removed and a folder outside given its inode, linked in its place",
@@ -739,7 +739,7 @@ TEST_F(ScanTest, DrillDownNeverPassesThroughALinkOnTheWay) {
              t.MakeFolder("outside/A2/B");
              if (InodeOf(t.Path("outside/A2")) != a || InodeOf(t.Path("outside/A2/B")) != b)
                  return false;
-             t.MakeFile("outside/A2/B/planted", 5 * kGiB);
+             t.MakeFile("outside/A2/B/planted", 5 * GiB);
              t.MakeSymlink("start/A", t.Path("outside/A2"));
              return true;
          }},
@@ -834,7 +834,7 @@ TEST_F(ScanTest, AllLowBitsSizesAndUndecodableNames) {
     for (const Row& row : rows) {
         if (row.name == "exact") {
             EXPECT_EQ(row.size, "4.00 GB");
-            EXPECT_EQ(row.colour, kGiBFileColour);
+            EXPECT_EQ(row.colour, GiBFileColour);
         } else if (row.name == "fourgig" || row.name == "split") {
             EXPECT_EQ(row.size, "4.00 GB") << Utf8(row.name);
             EXPECT_EQ(row.colour, kBigFolderColour) << Utf8(row.name);

@@ -7,6 +7,7 @@
 #include "disk.h"
 #include "fixture_tree.h"
 #include "walk_paths.h"
+#include "units.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -31,8 +32,6 @@ namespace {
 ON_BOTH_PATHS(KernelFileSystems);
 
 using fixture::TempTree;
-
-constexpr std::uint64_t GiB = 1024ull * 1024 * 1024;
 
 std::string Show(const std::optional<std::uint64_t>& value) {
     return value ? std::to_string(*value) : "none";

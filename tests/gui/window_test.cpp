@@ -37,7 +37,9 @@
 #include <wx/tokenzr.h>
 #include <wx/uiaction.h>
 
+#include "inventory_builder.h"
 #include "window_fixture.h"
+#include "units.h"
 
 // Readable sizes and points in failure messages.
 inline void PrintTo(const wxSize& s, std::ostream* os) { *os << s.x << "x" << s.y; }
@@ -119,7 +121,7 @@ bool FindControls(MainWindow* window, Controls& c) {
     c.note = As<wxStaticText>(inPanel[0]);
     c.legendRuleTop = As<wxStaticLine>(inPanel[1]);
     c.legendTitle = As<wxStaticText>(inPanel[2]);
-    for (int i = 3; i < 12; ++i) c.legend.push_back(As<wxStaticText>(inPanel[i]));
+    for (size_t i = 3; i < 12; ++i) c.legend.push_back(As<wxStaticText>(inPanel[i]));
     c.legendRuleBottom = As<wxStaticLine>(inPanel[12]);
     c.hint = As<wxStaticText>(inPanel[13]);
 
@@ -131,46 +133,23 @@ bool FindControls(MainWindow* window, Controls& c) {
     return all;
 }
 
-// Everything the list shows, for before/after comparisons.
+// Everything the list shows, for before/after comparisons: its columns and
+// its rows.
 struct ListSnapshot {
     int columns = 0;
-    std::vector<std::string> cells;
-    std::vector<long> data;
-    bool operator==(const ListSnapshot& o) const {
-        return columns == o.columns && cells == o.cells && data == o.data;
-    }
+    std::vector<Row> rows;
+    bool operator==(const ListSnapshot& o) const { return columns == o.columns && rows == o.rows; }
 };
 
-ListSnapshot Snapshot(wxListCtrl* list) {
-    ListSnapshot s;
-    s.columns = list->GetColumnCount();
-    for (int row = 0; row < list->GetItemCount(); ++row) {
-        for (int col = 0; col < s.columns; ++col)
-            s.cells.push_back(Utf8(list->GetItemText(row, col)));
-        s.data.push_back(static_cast<long>(list->GetItemData(row)));
-    }
-    return s;
-}
+ListSnapshot Snapshot(wxListCtrl* list) { return {list->GetColumnCount(), Rows(list)}; }
 
 // A small listed inventory: a root folder with one sub-folder and one file,
 // shown with DisplayList. The window frees the items.
 void ShowSmallInventory(MainWindow* window) {
-    auto add = [window](bool isFolder, const char* name, std::uint64_t size, long parent) {
-        auto* item = new Item;
-        item->isFolder = isFolder;
-        item->name = name;
-        item->path = wxString("/inventory/") + name;
-        item->size = size;
-        item->parent = parent;
-        const long index = Access(window).Inventory().Add(item);
-        if (index != parent) LinkChild(*Access(window).Inventory().Find(parent), index);
-        return index;
-    };
-    const long root = add(true, "", 0, 0);
-    Access(window).Inventory().Find(root)->path = "/inventory";
-    Access(window).Inventory().Find(root)->scanned = true;
-    add(true, "sub", 5 * 1024 * 1024, root);
-    add(false, "file.txt", 2048, root);
+    InventoryBuilder inventory(Access(window).Inventory());
+    const long root = inventory.AddRoot("/inventory");
+    inventory.AddFolder(root, "sub", 5 * MiB);
+    inventory.AddFile(root, "file.txt", 2048);
     Access(window).DisplayList(root);
 }
 
@@ -183,7 +162,7 @@ TEST_F(WindowTest, ControlsHaveTheirClassIdParentAndText) {
     Controls c;
     ASSERT_TRUE(FindControls(window, c));
 
-    struct Row {
+    struct Control {
         const char* what;
         wxWindow* w;
         wxClassInfo* cls;
@@ -191,7 +170,7 @@ TEST_F(WindowTest, ControlsHaveTheirClassIdParentAndText) {
         wxWindow* parent;
         const char* label;  // null: not a text-bearing window
     };
-    const Row rows[] = {
+    const Control rows[] = {
         {"picker label", c.pickerLabel, wxCLASSINFO(wxStaticText), wxID_STATIC, window,
          "Starting point:"},
         {"picker", c.picker, wxCLASSINFO(wxDirPickerCtrl), ID_DIRPICKERCTRL, window, nullptr},
@@ -216,7 +195,7 @@ TEST_F(WindowTest, ControlsHaveTheirClassIdParentAndText) {
         {"note", c.note, wxCLASSINFO(wxStaticText), wxID_STATIC, c.panel, nullptr},
         {"hint", c.hint, wxCLASSINFO(wxStaticText), wxID_STATIC, c.panel, nullptr},
     };
-    for (const Row& r : rows) {
+    for (const Control& r : rows) {
         SCOPED_TRACE(r.what);
         // The exact class, not a generic stand-in derived from it or its base.
         EXPECT_STREQ(r.w->GetClassInfo()->GetClassName(), r.cls->GetClassName());
@@ -422,7 +401,8 @@ TEST_F(WindowTest, StyleFlags) {
     for (long absent :
          {wxLC_SINGLE_SEL, wxLC_NO_HEADER, wxLC_HRULES, wxLC_VRULES, wxLC_VIRTUAL, wxLC_EDIT_LABELS,
           wxLC_ICON, wxLC_SMALL_ICON, wxLC_LIST, wxLC_SORT_ASCENDING, wxLC_SORT_DESCENDING}) {
-        EXPECT_FALSE(c.list->HasFlag(absent)) << "list style bit 0x" << std::hex << absent;
+        EXPECT_FALSE(c.list->HasFlag(static_cast<int>(absent)))
+            << "list style bit 0x" << std::hex << absent;
     }
     EXPECT_FALSE(c.list->IsVirtual());
 
@@ -830,7 +810,7 @@ TEST_F(WindowTest, ColumnHeadingClickChangesNothing) {
     ShowSmallInventory(window);
     const ListSnapshot before = Snapshot(c.list);
     ASSERT_EQ(before.columns, 2);
-    ASSERT_EQ(before.data.size(), 2u);
+    ASSERT_EQ(before.rows.size(), 2u);
 
     EventCounter clicks(c.list, wxEVT_LIST_COL_CLICK);
 

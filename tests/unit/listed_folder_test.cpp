@@ -7,6 +7,7 @@
 #include "disk.h"
 #include "fixture_tree.h"
 #include "walk_paths.h"
+#include "units.h"
 
 #include <dirent.h>
 #include <grp.h>
@@ -28,8 +29,6 @@ namespace {
 ON_BOTH_PATHS(ListedFolder);
 
 using fixture::TempTree;
-
-constexpr std::uint64_t GiB = 1024ull * 1024 * 1024;
 
 std::string Show(const std::optional<std::uint64_t>& value) {
     return value ? std::to_string(*value) : "none";

@@ -17,6 +17,7 @@
 #include "list_rows.h"
 #include "modal_hook.h"
 #include "window_fixture.h"
+#include "units.h"
 
 namespace {
 
@@ -30,40 +31,6 @@ class NavigationTest : public WindowTest {
 protected:
     std::vector<Row> Listed() { return Rows(List()); }
     wxString Picker() { return Access(window).DirPicker()->GetPath(); }
-
-    void PressStart(const wxString& folder = wxString()) {
-        if (!folder.empty()) Access(window).DirPicker()->SetPath(folder);
-        bool handled = false;
-        NO_BOX(handled = StartEvent());
-        EXPECT_TRUE(handled);
-    }
-
-    // A double-click (or Enter) on row `row` as the list reports it.
-    bool ActivateEvent(long row) {
-        wxListEvent event(wxEVT_LIST_ITEM_ACTIVATED, ID_LISTCTRL);
-        event.SetEventObject(List());
-        event.SetIndex(row);
-        return List()->GetEventHandler()->ProcessEvent(event);
-    }
-
-    void Activate(long row) {
-        bool handled = false;
-        NO_BOX(handled = ActivateEvent(row));
-        EXPECT_TRUE(handled);
-    }
-
-    long RowOf(const wxString& name) {
-        const std::vector<Row> rows = Listed();
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].name == name) return static_cast<long>(i);
-        ADD_FAILURE() << "no row " << name.utf8_str().data();
-        return -1;
-    }
-
-    void ActivateNamed(const wxString& name) {
-        const long row = RowOf(name);
-        if (row >= 0) Activate(row);
-    }
 };
 
 // Every Start reads the disk again and builds the inventory anew: indices
@@ -100,8 +67,8 @@ TEST_F(NavigationTest, StartTwiceRereadsTheFolder) {
     EXPECT_EQ(At(0)->path, WxPath(tree));
     EXPECT_EQ(At(0)->parent, 0);
     EXPECT_TRUE(At(0)->scanned);
-    EXPECT_EQ(At(second[RowOf("A")].data)->size, 21u);
-    EXPECT_FALSE(At(second[RowOf("A")].data)->scanned);
+    EXPECT_EQ(At(second[static_cast<size_t>(RowOf("A"))].data)->size, 21u);
+    EXPECT_FALSE(At(second[static_cast<size_t>(RowOf("A"))].data)->scanned);
     EXPECT_EQ(At(0)->size, 3121u);
     EXPECT_EQ(Summary(), WxPath(tree) + ": 4 items, 3 KB total");
 }
@@ -165,7 +132,7 @@ TEST_F(NavigationTest, ParentRowLeadsBackToTheRoot) {
     const int countInA = Access(window).ItemCount();
     EXPECT_EQ(countInA, count + 1);
 
-    Activate(0);
+    ActivateRow(0);
     const std::vector<Row> back = Listed();
     EXPECT_EQ(Names(back), Names(rootRows));
     EXPECT_FALSE(Has(back, ".."));
@@ -178,7 +145,7 @@ TEST_F(NavigationTest, ParentRowLeadsBackToTheRoot) {
         }
     }
     // A now counts what its own listing held; the summary adds up the rows.
-    EXPECT_EQ(At(back[RowOf("A")].data)->size, 1000u);
+    EXPECT_EQ(At(back[static_cast<size_t>(RowOf("A"))].data)->size, 1000u);
     EXPECT_EQ(Summary(), WxPath(tree) + ": 3 items, 1 KB total");
 }
 
@@ -252,7 +219,7 @@ TEST_F(NavigationTest, RevisitShowsTheStoredListing) {
     const std::vector<Row> firstVisit = Listed();
     const wxString firstSummary = Summary();
     const int count = Access(window).ItemCount();
-    Activate(0);  // ".."
+    ActivateRow(0);  // ".."
 
     tree.MakeFile("A/three", 3);
     tree.Remove("A/one");
@@ -280,12 +247,12 @@ TEST_F(NavigationTest, HiddenBoxAppliesToFirstVisitsOnly) {
     ActivateNamed("A");
     const std::vector<Row> inA = Listed();
     EXPECT_FALSE(Has(inA, ".ha"));
-    Activate(0);
+    ActivateRow(0);
 
     Access(window).HiddenCheckBox()->SetValue(true);
     ActivateNamed("A");
     EXPECT_EQ(Listed(), inA);
-    Activate(0);
+    ActivateRow(0);
     EXPECT_EQ(Names(Listed()), Names(rootRows)) << "the root is shown as stored";
 
     ActivateNamed("B");
@@ -302,7 +269,7 @@ TEST_F(NavigationTest, HiddenBoxAppliesToFirstVisitsOnly) {
 // The details box gives the whole 64-bit size in bytes.
 TEST_F(NavigationTest, FileDetailsBox) {
     fixture::TempTree tree;
-    tree.MakeFile("huge", 5ull * 1024 * 1024 * 1024);
+    tree.MakeFile("huge", 5 * GiB);
     tree.MakeFile("lowbits", 4294967295ull);
     tree.MakeFile("empty", 0);
     tree.MakeSymlink("dangling", "nowhere");
@@ -366,12 +333,12 @@ TEST_F(NavigationTest, ColumnClickChangesNothing) {
 TEST_F(NavigationTest, FolderThatFailsIsTriedAgain) {
     fixture::TempTree tree;
     tree.MakeFolder("A");
-    tree.MakeFile("A/old", 3 * 1024 * 1024);
+    tree.MakeFile("A/old", 3 * MiB);
     tree.MakeFile("f", 2);
 
     PressStart(WxPath(tree));
-    const long aIndex = Listed()[RowOf("A")].data;
-    ASSERT_EQ(Listed()[RowOf("A")].size, "3.00 MB");
+    const long aIndex = Listed()[static_cast<size_t>(RowOf("A"))].data;
+    ASSERT_EQ(Listed()[static_cast<size_t>(RowOf("A"))].size, "3.00 MB");
     tree.Remove("A");
 
     RecordedBox box;
@@ -388,9 +355,9 @@ TEST_F(NavigationTest, FolderThatFailsIsTriedAgain) {
 
     tree.MakeFolder("A");
     tree.MakeFile("A/new", 7);
-    Activate(0);  // ".." back to the root, from memory
+    ActivateRow(0);  // ".." back to the root, from memory
     EXPECT_EQ(Picker(), WxPath(tree));
-    EXPECT_EQ(Listed()[RowOf("A")].size, "0.00 MB");
+    EXPECT_EQ(Listed()[static_cast<size_t>(RowOf("A"))].size, "0.00 MB");
     ActivateNamed("A");
     const std::vector<Row> inA = Listed();
     ASSERT_EQ(inA.size(), 2u);

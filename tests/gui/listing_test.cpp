@@ -22,54 +22,35 @@
 #include <wx/stattext.h>
 #include <wx/toplevel.h>
 
+#include "inventory_builder.h"
+#include "screen_pixels.h"
 #include "window_fixture.h"
-#include "x11_windows.h"
-
-#include <X11/Xutil.h>
+#include "units.h"
 
 namespace {
-
-constexpr std::uint64_t KiB = 1024;
-constexpr std::uint64_t MiB = 1024 * KiB;
-constexpr std::uint64_t GiB = 1024 * MiB;
 
 std::tuple<int, int, int, int> Rgba(const wxColour& c) {
     return c.IsOk() ? std::tuple<int, int, int, int>{c.Red(), c.Green(), c.Blue(), c.Alpha()}
                     : std::tuple<int, int, int, int>{-1, -1, -1, -1};
 }
 
-// One row as the list should show it.
-struct Row {
-    const char* name;
-    const char* size;
-    int image;
-    long data;
-    wxColour colour;
-};
-
 const wxColour kGoBack(128, 0, 0);
 
-int ImageOf(wxListCtrl* list, long row, int column) {
-    wxListItem info;
-    info.SetId(row);
-    info.SetColumn(column);
-    info.SetMask(wxLIST_MASK_IMAGE);
-    EXPECT_TRUE(list->GetItem(info));
-    return info.GetImage();
-}
-
+// The list holds exactly `rows`, field by field; the size column carries no
+// image.
 void ExpectRows(wxListCtrl* list, const std::vector<Row>& rows) {
-    ASSERT_EQ(list->GetItemCount(), static_cast<int>(rows.size()));
+    const std::vector<Row> shown = Rows(list);
+    ASSERT_EQ(shown.size(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& want = rows[i];
-        const long row = static_cast<long>(i);
-        SCOPED_TRACE(testing::Message() << "row " << i << " (" << want.name << ")");
-        EXPECT_EQ(Utf8(list->GetItemText(row, 0)), want.name);
-        EXPECT_EQ(Utf8(list->GetItemText(row, 1)), want.size);
-        EXPECT_EQ(ImageOf(list, row, 0), want.image);
-        EXPECT_EQ(ImageOf(list, row, 1), -1) << "the size column carries no image";
-        EXPECT_EQ(static_cast<long>(list->GetItemData(row)), want.data);
-        EXPECT_EQ(Rgba(list->GetItemTextColour(row)), Rgba(want.colour));
+        const Row& got = shown[i];
+        SCOPED_TRACE(testing::Message() << "row " << i << " (" << Utf8(want.name) << ")");
+        EXPECT_EQ(Utf8(got.name), Utf8(want.name));
+        EXPECT_EQ(Utf8(got.size), Utf8(want.size));
+        EXPECT_EQ(got.image, want.image);
+        EXPECT_EQ(got.sizeImage, -1) << "the size column carries no image";
+        EXPECT_EQ(got.data, want.data);
+        EXPECT_EQ(Rgba(got.colour), Rgba(want.colour));
     }
 }
 
@@ -90,39 +71,8 @@ void ExpectColumns(wxListCtrl* list) {
 
 class ListingTest : public WindowTest {
 protected:
-    // A folder item that is its own parent: the root of the inventory.
-    long AddRoot(const wxString& path, std::uint64_t size = 0) {
-        const long index = Store(true, "", path, size, -1);
-        Get(index)->parent = index;
-        Get(index)->scanned = true;
-        return index;
-    }
-
-    long AddFolder(long parent, const wxString& name, std::uint64_t size, bool scanned = false) {
-        const long index = Store(true, name, Get(parent)->path + "/" + name, size, parent);
-        Get(index)->scanned = scanned;
-        return index;
-    }
-
-    long AddFile(long parent, const wxString& name, std::uint64_t size) {
-        return Store(false, name, Get(parent)->path + "/" + name, size, parent);
-    }
-
-    Item* Get(long index) { return Access(window).Items()[index]; }
-
-private:
-    long Store(bool isFolder, const wxString& name, const wxString& path, std::uint64_t size,
-               long parent) {
-        auto* item = new Item;
-        item->isFolder = isFolder;
-        item->name = name;
-        item->path = path;
-        item->size = size;
-        item->parent = parent;
-        const long index = Access(window).Inventory().Add(item);
-        if (parent >= 0) LinkChild(*Get(parent), index);
-        return index;
-    }
+    // Items added by hand to the window's inventory.
+    InventoryBuilder Builder() const { return InventoryBuilder(Access(window).Inventory()); }
 };
 
 // A root with sub-folders and files of many size classes, in an order that is
@@ -138,19 +88,19 @@ class ListingDisplay : public ListingTest {
 protected:
     void SetUp() override {
         ListingTest::SetUp();
-        inv.root = AddRoot("/srv/listing", 7);
-        inv.big = AddFolder(inv.root, "big", 20 * GiB);
-        inv.sub = AddFolder(inv.root, "sub", 2 * GiB, true);
-        inv.small = AddFolder(inv.root, "small", 5 * MiB);
-        inv.iso = AddFile(inv.root, "c.iso", 3 * GiB);
-        inv.empty = AddFile(inv.root, "a.txt", 0);
-        inv.movie = AddFile(inv.root, "d.mov", 200 * MiB);
-        inv.bin = AddFile(inv.root, "b.bin", 20 * KiB);
-        inv.log = AddFile(inv.root, "e.log", 50 * MiB);
-        inv.dat = AddFile(inv.root, "f.dat", 2 * MiB);
-        inv.txt = AddFile(inv.root, "g.txt", 1600);
-        inv.deeper = AddFolder(inv.sub, "deeper", 0);
-        inv.inner = AddFile(inv.sub, "inner.dat", 1600);
+        inv.root = Builder().AddRoot("/srv/listing", 7);
+        inv.big = Builder().AddFolder(inv.root, "big", 20 * GiB);
+        inv.sub = Builder().AddFolder(inv.root, "sub", 2 * GiB, true);
+        inv.small = Builder().AddFolder(inv.root, "small", 5 * MiB);
+        inv.iso = Builder().AddFile(inv.root, "c.iso", 3 * GiB);
+        inv.empty = Builder().AddFile(inv.root, "a.txt", 0);
+        inv.movie = Builder().AddFile(inv.root, "d.mov", 200 * MiB);
+        inv.bin = Builder().AddFile(inv.root, "b.bin", 20 * KiB);
+        inv.log = Builder().AddFile(inv.root, "e.log", 50 * MiB);
+        inv.dat = Builder().AddFile(inv.root, "f.dat", 2 * MiB);
+        inv.txt = Builder().AddFile(inv.root, "g.txt", 1600);
+        inv.deeper = Builder().AddFolder(inv.sub, "deeper", 0);
+        inv.inner = Builder().AddFile(inv.sub, "inner.dat", 1600);
     }
 
     Inventory inv{};
@@ -183,7 +133,7 @@ TEST_F(ListingDisplay, RootListsItsChildrenInOrderWithoutParentRow) {
     EXPECT_EQ(Rgba(list->GetTextColour()), Rgba(*wxBLACK));
     // Showing reads the store and changes nothing in it.
     EXPECT_EQ(Access(window).ItemCount(), 13);
-    EXPECT_EQ(Get(inv.root)->size, 7u);
+    EXPECT_EQ(Builder().Get(inv.root).size, 7u);
 }
 
 TEST_F(ListingDisplay, SubFolderGetsParentRowFirst) {
@@ -238,13 +188,13 @@ TEST_F(ListingDisplay, EachListingReplacesTheLastOne) {
 }
 
 TEST_F(ListingTest, EmptyFolders) {
-    const long root = AddRoot("/srv/empty");
+    const long root = Builder().AddRoot("/srv/empty");
     Access(window).DisplayList(root);
     ExpectColumns(Access(window).ListCtrl());
     ExpectRows(Access(window).ListCtrl(), {});
     EXPECT_EQ(Utf8(Summary()), "/srv/empty: 0 items,    0 B total");
 
-    const long hollow = AddFolder(root, "hollow", 12345, true);
+    const long hollow = Builder().AddFolder(root, "hollow", 12345, true);
     Access(window).DisplayList(hollow);
     ExpectColumns(Access(window).ListCtrl());
     ExpectRows(Access(window).ListCtrl(), {{"..", "go back", 0, root, kGoBack}});
@@ -266,25 +216,25 @@ TEST_F(ListingTest, TotalIsTheSumOfTheChildren) {
         // The running total is unsigned 64-bit and wraps.
         {{std::numeric_limits<std::uint64_t>::max(), 2}, ": 2 items,    1 B total"},
     };
-    const long root = AddRoot("/r");
+    const long root = Builder().AddRoot("/r");
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.tail);
         // Each case lists its own folder whose size field says 999 bytes.
-        const long folder = AddFolder(root, wxString::Format("f%zu", i), 999, true);
+        const long folder = Builder().AddFolder(root, wxString::Format("f%zu", i), 999, true);
         for (size_t k = 0; k < c.sizes.size(); ++k)
-            AddFile(folder, wxString::Format("x%zu", k), c.sizes[k]);
+            Builder().AddFile(folder, wxString::Format("x%zu", k), c.sizes[k]);
         Access(window).DisplayList(folder);
-        EXPECT_EQ(Utf8(Summary()), Utf8(Get(folder)->path) + c.tail);
+        EXPECT_EQ(Utf8(Summary()), Utf8(Builder().Get(folder).path) + c.tail);
         EXPECT_EQ(Access(window).ListCtrl()->GetItemCount(), static_cast<int>(c.sizes.size()) + 1);
     }
 }
 
 TEST_F(ListingTest, PercentAndAmpersandShownLiterally) {
     const wxString path = "/srv/50% & more/%s%d";
-    const long root = AddRoot(path);
-    const long file = AddFile(root, "100% & co", 1025);
-    const long folder = AddFolder(root, "%s%n&&", 0);
+    const long root = Builder().AddRoot(path);
+    const long file = Builder().AddFile(root, "100% & co", 1025);
+    const long folder = Builder().AddFolder(root, "%s%n&&", 0);
     Access(window).DisplayList(root);
 
     ExpectRows(Access(window).ListCtrl(), {
@@ -307,9 +257,9 @@ TEST_F(ListingTest, ClearOnEmptyStore) {
 }
 
 TEST_F(ListingTest, ClearSkipsNullEntries) {
-    const long root = AddRoot("/r");
-    AddFile(root, "a", 1);
-    AddFile(root, "b", 2);
+    const long root = Builder().AddRoot("/r");
+    Builder().AddFile(root, "a", 1);
+    Builder().AddFile(root, "b", 2);
     // Fetching indices under which nothing was stored leaves null entries:
     // one inside the issued range, one beyond it.
     delete Access(window).Items()[1];
@@ -381,37 +331,14 @@ TEST_F(ListingDisplay, StartAfterAFillIssuesIndicesFromZero) {
 
 // The window's destruction frees a full store; LeakSanitizer checks that
 // nothing is left. Here: the window really goes away when destroyed.
-// How many pixels of the screen inside `rect` (screen coordinates) are
-// strongly blue, the colour of a file over 1 GiB on white; read from the X
-// server, as a screenshot would be (the toolkit's screen DC can hand back an
-// older picture).
-int BluePixelsOnScreen(const wxRect& rect) {
-    e2e::XConnection x;
-    if (!x || rect.IsEmpty()) return 0;
-    Display* display = x.display();
-    XImage* image = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y,
-                              static_cast<unsigned>(rect.width), static_cast<unsigned>(rect.height),
-                              AllPlanes, ZPixmap);
-    if (!image) return 0;
-    // One colour channel of a pixel, scaled to 0..255.
-    const auto channel = [](unsigned long pixel, unsigned long mask) {
-        int shift = 0;
-        while (mask && !(mask & 1)) {
-            mask >>= 1;
-            ++shift;
-        }
-        return mask ? static_cast<int>(((pixel >> shift) & mask) * 255 / mask) : 0;
-    };
+// How many pixels of `image` are strongly blue, the colour of a file over
+// 1 GiB on white.
+int BluePixels(const wxImage& image) {
     int blue = 0;
-    for (int py = 0; py < rect.height; ++py) {
-        for (int px = 0; px < rect.width; ++px) {
-            const unsigned long pixel = XGetPixel(image, px, py);
-            if (channel(pixel, image->blue_mask) > 150 && channel(pixel, image->red_mask) < 100 &&
-                channel(pixel, image->green_mask) < 100)
-                ++blue;
-        }
-    }
-    XDestroyImage(image);
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            blue +=
+                image.GetBlue(x, y) > 150 && image.GetRed(x, y) < 100 && image.GetGreen(x, y) < 100;
     return blue;
 }
 
@@ -439,9 +366,9 @@ wxWindow* ListBody(wxListCtrl* list) {
 // keeps the whole name.
 TEST_F(ListingTest, LongNameLeavesTheSizeColumnInView) {
     const wxString longName = wxString(150, 'w');
-    const long root = AddRoot("/srv/long");
-    AddFile(root, "short", 10);
-    const long huge = AddFile(root, longName, 3 * GiB);
+    const long root = Builder().AddRoot("/srv/long");
+    Builder().AddFile(root, "short", 10);
+    const long huge = Builder().AddFile(root, longName, 3 * GiB);
     Access(window).DisplayList(root);
     wxListCtrl* list = Access(window).ListCtrl();
 
@@ -466,10 +393,12 @@ TEST_F(ListingTest, LongNameLeavesTheSizeColumnInView) {
         // column and inside the part of the list that shows.
         wxRect row;
         ASSERT_TRUE(list->GetItemRect(1, row));
-        const wxPoint origin = list->ClientToScreen(wxPoint(0, 0));
-        wxRect sizeCell(origin.x + list->GetColumnWidth(0), origin.y + row.y, 150, row.height);
-        sizeCell.Intersect(ListBody(list)->GetScreenRect());
-        EXPECT_GT(BluePixelsOnScreen(sizeCell), 20) << "no size text on the screen";
+        // Read from the X server, as a screenshot would be (the toolkit's
+        // screen DC can hand back an older picture).
+        wxRect sizeCell(list->GetColumnWidth(0), row.y, 150, row.height);
+        const wxRect body = ListBody(list)->GetScreenRect();
+        sizeCell.Intersect(wxRect(list->ScreenToClient(body.GetPosition()), body.GetSize()));
+        EXPECT_GT(BluePixels(ScreenPixels(list, sizeCell)), 20) << "no size text on the screen";
     }
 }
 

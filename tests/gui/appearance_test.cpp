@@ -22,12 +22,9 @@
 #include "screen_pixels.h"
 #include "sizes.h"
 #include "window_fixture.h"
+#include "units.h"
 
 namespace {
-
-constexpr std::uint64_t KiB = 1024;
-constexpr std::uint64_t MiB = 1024 * KiB;
-constexpr std::uint64_t GiB = 1024 * MiB;
 
 // The lowest contrast the light theme gives a coloured text (the legend's
 // grey on the dialog background): no theme may give less.
@@ -47,7 +44,9 @@ wxColour Background(const wxImage& image) {
     auto most = std::max_element(counts.begin(), counts.end(),
                                  [](const auto& a, const auto& b) { return a.second < b.second; });
     if (most == counts.end()) return wxColour();
-    return wxColour(std::get<0>(most->first), std::get<1>(most->first), std::get<2>(most->first));
+    return wxColour(static_cast<unsigned char>(std::get<0>(most->first)),
+                    static_cast<unsigned char>(std::get<1>(most->first)),
+                    static_cast<unsigned char>(std::get<2>(most->first)));
 }
 
 std::string Name(const wxColour& c) {

@@ -32,10 +32,12 @@ protected:
         for (int i = 0; i < 5; ++i) {
             const std::string sub = "t/sub" + std::to_string(i);
             for (int f = 0; f < 8; ++f)
-                m_Tree.MakeFile(sub + "/f" + std::to_string(f), (1u << (4 * i)) * (f + 1));
-            m_Tree.MakeFile(sub + "/deeper/g", 100000u * i);
+                m_Tree.MakeFile(sub + "/f" + std::to_string(f),
+                                (1u << (4 * i)) * static_cast<unsigned>(f + 1));
+            m_Tree.MakeFile(sub + "/deeper/g", 100000u * static_cast<unsigned>(i));
         }
-        for (int f = 0; f < 200; ++f) m_Tree.MakeFile("t/file" + std::to_string(f), 3000u * f);
+        for (int f = 0; f < 200; ++f)
+            m_Tree.MakeFile("t/file" + std::to_string(f), 3000u * static_cast<unsigned>(f));
         m_Tree.MakeFile("t/.hidden", 5);
         m_Tree.MakeSymlink("t/link", "file7");
         m_Tree.MakeSymlink("t/to-folder", "sub1");

@@ -1,2 +1,0 @@
-# The pacing of a scan's repaints (no display needed).
-marrowby_unit_test(pacing_test pacing_test.cpp)
