@@ -95,9 +95,11 @@ run)
 test)
     install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     check_format
-    configure_and_build "$BUILD" -DMARROWBY_BUILD_TESTS=ON -DMARROWBY_BUILD_BENCH=ON
+    # Warnings are errors here: the code is kept clean of them.
+    configure_and_build "$BUILD" -DMARROWBY_BUILD_TESTS=ON -DMARROWBY_BUILD_BENCH=ON \
+        -DMARROWBY_WERROR=ON
     configure_and_build "$BUILD_SAN" -DMARROWBY_SANITIZE=ON -DMARROWBY_BUILD_TESTS=ON \
-        -DMARROWBY_BUILD_BENCH=OFF
+        -DMARROWBY_BUILD_BENCH=OFF -DMARROWBY_WERROR=ON
     export LC_ALL=C.UTF-8
     run_tests "$BUILD"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
