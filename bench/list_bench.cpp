@@ -67,6 +67,7 @@
 #include "appearance.h"
 #include "item.h"
 #include "mainwindow.h"
+#include "inventory_builder.h"
 #include "window_access.h"
 #include "sizes.h"
 #include "status_text.h"
@@ -115,22 +116,15 @@ void FillInventory(MainWindow* window, long count) {
     static const std::uint64_t kFolderSizes[] = {0, 5ull << 20, 2ull << 30, 20ull << 30};
 
     Access(window).ClearContent();
-    auto* root = new Item;
-    root->isFolder = true;
-    root->path = "/bench/root";
-    root->parent = 0;
-    root->scanned = true;
-    ItemStore store = Access(window).Inventory();
-    store.Add(root);
+    InventoryBuilder inventory(Access(window).Inventory());
+    const long root = inventory.AddRoot("/bench/root");
     for (long i = 0; i < count; ++i) {
-        auto* item = new Item;
-        item->isFolder = i % 5 == 0;
-        item->name = wxString::Format(item->isFolder ? "folder-%06ld" : "file-%06ld.dat", i);
-        item->path = root->path + "/" + item->name;
-        item->size = item->isFolder ? kFolderSizes[(i / 5) % 4]
-                                    : kFileSizes[i % 8] + static_cast<std::uint64_t>(i);
-        item->parent = 0;
-        LinkChild(*root, store.Add(item));
+        if (i % 5 == 0)
+            inventory.AddFolder(root, wxString::Format("folder-%06ld", i),
+                                kFolderSizes[(i / 5) % 4]);
+        else
+            inventory.AddFile(root, wxString::Format("file-%06ld.dat", i),
+                              kFileSizes[i % 8] + static_cast<std::uint64_t>(i));
     }
 }
 
