@@ -15,6 +15,7 @@
 #include <wx/init.h>
 
 #include "filenames.h"
+#include "session_bus.h"
 #include "watchdog.h"
 
 namespace {
@@ -36,6 +37,9 @@ int main(int argc, char** argv) {
     watchdog::Arm(kWatchdogSeconds, "GUI test watchdog: no progress, giving up");
 
     filenames::UseRoundTripFileNames();
+    // As the program does before GTK starts: where no session bus can be
+    // found, none is autolaunched (it would outlive the test program).
+    session::KeepOffAbsentBus();
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr,
