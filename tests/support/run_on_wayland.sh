@@ -18,16 +18,8 @@ mkdir "$work/runtime" "$work/home"
 chmod 700 "$work/runtime"
 program=$1
 shift
-cp "$program" "$work/program" && chmod 755 "$work/program"
-lsan=$LSAN_OPTIONS
-case $lsan in
-*suppressions=*)
-    supp=${lsan#*suppressions=}
-    supp=${supp%%:*}
-    cp "$supp" "$work/lsan.supp" && chmod 644 "$work/lsan.supp"
-    lsan=$(printf '%s' "$lsan" | sed "s|suppressions=[^:]*|suppressions=$work/lsan.supp|")
-    ;;
-esac
+. "$(dirname "$0")/program_copy.sh"
+copy_program "$work" "$program" || exit 1
 # One output, no bar, no borders or gaps: the window is tiled over the whole
 # output, its top left corner at the output's.
 cat >"$work/sway.conf" <<'CONF'

@@ -25,16 +25,8 @@ display=:$(head -n 1 "$work/display")
 # temp folder): run a copy of the program, and of the leak suppressions.
 program=$1
 shift
-cp "$program" "$work/program" && chmod 755 "$work/program"
-lsan=$LSAN_OPTIONS
-case $lsan in
-*suppressions=*)
-    supp=${lsan#*suppressions=}
-    supp=${supp%%:*}
-    cp "$supp" "$work/lsan.supp" && chmod 644 "$work/lsan.supp"
-    lsan=$(printf '%s' "$lsan" | sed "s|suppressions=[^:]*|suppressions=$work/lsan.supp|")
-    ;;
-esac
+. "$(dirname "$0")/program_copy.sh"
+copy_program "$work" "$program" || exit 1
 cd "$work"
 setpriv --reuid=65534 --regid=65534 --clear-groups \
     env -i PATH=/usr/bin:/bin HOME="$work/home" TMPDIR=/tmp DISPLAY="$display" LC_ALL=C.UTF-8 \
