@@ -61,9 +61,11 @@ configure_and_build() {  # dir, cmake options...
 }
 
 # Runs a command on a private X display (a fresh Xvfb) so nothing depends on
-# the caller's display.
+# the caller's display. -noreset: by default Xvfb resets when its last client
+# leaves and drops any client that connects during the reset, so a test
+# starting just as the one before it ends would find no display.
 on_xvfb() {
-    xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp' "$@"
+    xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp -noreset' "$@"
 }
 
 # Every C++ source of the project, as git knows them.

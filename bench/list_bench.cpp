@@ -2,7 +2,7 @@
 // entries, beside the bare list-control calls that it makes, so that the
 // program's own share of the cost per row is visible.
 //
-// Needs a display:  xvfb-run -a -s '-screen 0 1280x1024x24' ./list_bench [N...]
+// Needs a display:  xvfb-run -a -s '-screen 0 1280x1024x24 -noreset' ./list_bench [N...]
 // (default N: 1000 10000 100000).
 //
 // For every N it times, on the same shown window and the same list control:

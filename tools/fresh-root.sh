@@ -177,7 +177,7 @@ run_check() {
         [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]] || break
     done
     mkdir -p "$root/tmp/.X11-unix"
-    Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$logs/xvfb.log" 2>&1 &
+    Xvfb ":$display" -noreset -screen 0 1280x1024x24 -nolisten tcp >"$logs/xvfb.log" 2>&1 &
     xvfb_pid=$!
     local i
     for i in $(seq 100); do

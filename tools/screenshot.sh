@@ -70,7 +70,7 @@ cleanup() {
 trap cleanup EXIT
 
 # A display of our own; Xvfb writes its number to fd 3 once it takes clients.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 200); do
     [[ -s $work/display ]] && break

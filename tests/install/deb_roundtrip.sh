@@ -16,7 +16,7 @@ build=$1 src=$2 version=$3 binary=$4 wm_close=$5
 command -v dpkg >/dev/null || skip "dpkg not found: not a Debian system"
 if [ -z "${DISPLAY:-}" ]; then
     command -v xvfb-run >/dev/null || fail "no DISPLAY and no xvfb-run (Debian package xvfb)"
-    exec xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp' bash "$0" "$@"
+    exec xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp -noreset' bash "$0" "$@"
 fi
 
 tmp=$(mktemp -d)

@@ -6,7 +6,7 @@ fi
 work=$(mktemp -d) || exit 1
 chmod 755 "$work"
 mkdir "$work/home" && chown 65534:65534 "$work/home"
-Xvfb -displayfd 3 -ac -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -ac -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 tries=0
 while [ ! -s "$work/display" ] && [ $tries -lt 200 ]; do
