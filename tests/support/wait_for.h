@@ -14,10 +14,16 @@ class wxWindow;
 // whatever might happen happen before checking that nothing did.
 void RunPendingEvents(int ms = 50);
 
+// How long a wait lasts before it counts as a failure. Waits end as soon as
+// what they wait for happens, so this only needs to be long enough for a
+// sanitized build on a busy two-core machine.
+constexpr int kWaitTimeoutMs = 10000;
+
 // Handles events until `condition` holds. Gives false, after reporting a
 // test failure that names `what` ("the window to be shown"), when it still
 // does not hold after `timeoutMs`.
-bool WaitFor(const char* what, const std::function<bool()>& condition, int timeoutMs = 2000);
+bool WaitFor(const char* what, const std::function<bool()>& condition,
+             int timeoutMs = kWaitTimeoutMs);
 
 // Counts the events of `type` that reach `window` while the counter lives.
 // They go on to the window's own handlers as before (the counter skips
@@ -34,7 +40,7 @@ public:
 
     // Waits until the count reaches `count`; false (after reporting) when
     // it has not after `timeoutMs`.
-    bool WaitFor(int count = 1, int timeoutMs = 2000);
+    bool WaitFor(int count = 1, int timeoutMs = kWaitTimeoutMs);
 
 private:
     void OnEvent(wxEvent& event);
