@@ -9,8 +9,6 @@
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
-#include <wx/clipbrd.h>
-#include <wx/dataobj.h>
 #include <wx/dialog.h>
 #include <wx/dirctrl.h>
 #include <wx/filename.h>
@@ -18,7 +16,6 @@
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
-#include <wx/uiaction.h>
 
 #include "mainwindow.h"
 #include "steps.h"
@@ -30,36 +27,6 @@
 namespace e2e {
 
 namespace {
-
-// A click into the picker's text field, then Ctrl+A and the path `start`
-// pasted.
-void AddPastePath(Driver& driver, const std::string& start) {
-    Step focus;
-    focus.name = "click into the picker's text field";
-    focus.waitingFor = "the text field to have the keyboard focus";
-    focus.act = [] {
-        return ClickOn(Access(FindMainWindow()).DirPicker()->GetTextCtrl(), "the picker");
-    };
-    focus.done = [] {
-        return wxWindow::FindFocus() == Access(FindMainWindow()).DirPicker()->GetTextCtrl();
-    };
-    driver.Add(focus);
-
-    Step paste;
-    paste.name = "select all and paste " + start;
-    paste.waitingFor = "the picker to hold " + start;
-    paste.act = [start] {
-        wxUIActionSimulator sim;
-        sim.Char('a', wxMOD_CONTROL);
-        if (!wxTheClipboard->Open()) return std::string("cannot open the clipboard");
-        wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(start)));
-        wxTheClipboard->Close();
-        sim.Char('v', wxMOD_CONTROL);
-        return std::string();
-    };
-    paste.done = [start] { return Utf8(Access(FindMainWindow()).DirPicker()->GetPath()) == start; };
-    driver.Add(paste);
-}
 
 // A click on the picker's Browse button, until its folder dialog is on the
 // screen.
@@ -207,7 +174,7 @@ void AddBrowseSteps(Driver& driver, const Plan& plan, Display* display) {
     const std::string start = choose ? plan.folder : Utf8(wxFileName::GetHomeDir());
     const std::string chosen = plan.folder + "/target";
 
-    if (choose) AddPastePath(driver, start);
+    if (choose) AddEnterFolder(driver, start, false);
     AddOpenFolderDialog(driver, display);
     if (choose) {
         AddChooseInFolderDialog(driver, start, chosen, display);

@@ -73,51 +73,6 @@ void AddWindowOpens(Driver& driver) {
     driver.Add(open);
 }
 
-// A click into the picker's text field, then Ctrl+A and the path `root`,
-// typed key by key or pasted; the picker must take it without listing.
-void AddEnterFolder(Driver& driver, const std::string& root, bool typing) {
-    Step focus;
-    focus.name = "click into the picker's text field";
-    focus.waitingFor = "the text field to have the keyboard focus";
-    focus.act = [] {
-        return ClickOn(Access(FindMainWindow()).DirPicker()->GetTextCtrl(), "the picker");
-    };
-    focus.done = [] {
-        return wxWindow::FindFocus() == Access(FindMainWindow()).DirPicker()->GetTextCtrl();
-    };
-    driver.Add(focus);
-
-    Step type;
-    type.name = (typing ? "select all and type " : "select all and paste ") + root;
-    type.waitingFor = "the text field and the picker to hold " + root;
-    type.act = [root, typing] {
-        wxUIActionSimulator sim;
-        sim.Char('a', wxMOD_CONTROL);
-        if (typing) {
-            if (!sim.Text(root.c_str())) return std::string("the simulator cannot type the path");
-            return std::string();
-        }
-        // The path as a person pastes it: one change of the field's text.
-        if (!wxTheClipboard->Open()) return std::string("cannot open the clipboard");
-        wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(root)));
-        wxTheClipboard->Close();
-        sim.Char('v', wxMOD_CONTROL);
-        return std::string();
-    };
-    type.done = [root] {
-        MainWindow* w = FindMainWindow();
-        return Utf8(Access(w).DirPicker()->GetTextCtrl()->GetValue()) == root &&
-               Utf8(Access(w).DirPicker()->GetPath()) == root;
-    };
-    type.verify = [] {
-        std::vector<std::string> problems;
-        if (Access(FindMainWindow()).ListCtrl()->GetItemCount() != 0)
-            problems.push_back("choosing a folder started a listing by itself");
-        return problems;
-    };
-    driver.Add(type);
-}
-
 // A click on Start; when `check` is set, the listing must be the walk tree's
 // first one.
 void AddStart(Driver& driver, const std::string& root, bool check) {
@@ -227,6 +182,49 @@ void AddWaitForScreenshot(Driver& driver, const std::string& doneFile, Display* 
 }
 
 }  // namespace
+
+void AddEnterFolder(Driver& driver, const std::string& root, bool typing) {
+    Step focus;
+    focus.name = "click into the picker's text field";
+    focus.waitingFor = "the text field to have the keyboard focus";
+    focus.act = [] {
+        return ClickOn(Access(FindMainWindow()).DirPicker()->GetTextCtrl(), "the picker");
+    };
+    focus.done = [] {
+        return wxWindow::FindFocus() == Access(FindMainWindow()).DirPicker()->GetTextCtrl();
+    };
+    driver.Add(focus);
+
+    Step type;
+    type.name = (typing ? "select all and type " : "select all and paste ") + root;
+    type.waitingFor = "the text field and the picker to hold " + root;
+    type.act = [root, typing] {
+        wxUIActionSimulator sim;
+        sim.Char('a', wxMOD_CONTROL);
+        if (typing) {
+            if (!sim.Text(root.c_str())) return std::string("the simulator cannot type the path");
+            return std::string();
+        }
+        // The path as a person pastes it: one change of the field's text.
+        if (!wxTheClipboard->Open()) return std::string("cannot open the clipboard");
+        wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(root)));
+        wxTheClipboard->Close();
+        sim.Char('v', wxMOD_CONTROL);
+        return std::string();
+    };
+    type.done = [root] {
+        MainWindow* w = FindMainWindow();
+        return Utf8(Access(w).DirPicker()->GetTextCtrl()->GetValue()) == root &&
+               Utf8(Access(w).DirPicker()->GetPath()) == root;
+    };
+    type.verify = [] {
+        std::vector<std::string> problems;
+        if (Access(FindMainWindow()).ListCtrl()->GetItemCount() != 0)
+            problems.push_back("choosing a folder started a listing by itself");
+        return problems;
+    };
+    driver.Add(type);
+}
 
 Step QuitStep() {
     Step quit;

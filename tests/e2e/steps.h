@@ -5,6 +5,8 @@
 
 #include <X11/Xlib.h>
 
+#include <string>
+
 #include "step_driver.h"
 #include "walk_plan.h"
 
@@ -17,6 +19,10 @@ void AddSteps(Driver& driver, const Plan& plan, Display* display);
 
 // The Browse walks' steps after the window opened, ending with Quit.
 void AddBrowseSteps(Driver& driver, const Plan& plan, Display* display);
+
+// A click into the picker's text field, then Ctrl+A and the path `root`,
+// typed key by key or pasted; the picker must take it without listing.
+void AddEnterFolder(Driver& driver, const std::string& root, bool typing);
 
 // A click on Quit, which ends the window's modal run.
 Step QuitStep();
