@@ -11,6 +11,7 @@
 #include "drilldown.h"
 #include "filenames.h"
 #include "fixture_tree.h"
+#include "inventory_builder.h"
 #include "store.h"
 
 namespace {
@@ -31,12 +32,13 @@ class Inventory {
 public:
     Inventory(const std::string& startPath, const std::string& realStart)
         : m_Store(m_Items, m_Count) {
-        Item* start = Make(0, filenames::FromBytes(startPath), "", IdOf(realStart));
-        Item* a = Make(0, start->path + "/A", "A", IdOf(realStart + "/A"));
-        Item* b = Make(1, a->path + "/B", "B", IdOf(realStart + "/A/B"));
-        m_Store.Add(start);
-        m_Store.AddChild(*start, a);
-        m_Store.AddChild(*a, b);
+        InventoryBuilder build(m_Store);
+        const long start = build.AddRoot(filenames::FromBytes(startPath));
+        const long a = build.AddFolder(start, "A", 0);
+        const long b = build.AddFolder(a, "B", 0);
+        build.Get(start).folderId = IdOf(realStart);
+        build.Get(a).folderId = IdOf(realStart + "/A");
+        build.Get(b).folderId = IdOf(realStart + "/A/B");
     }
     ~Inventory() { m_Store.Clear(); }
 
@@ -44,17 +46,6 @@ public:
     Item& At(long index) { return *m_Store.Find(index); }
 
 private:
-    static Item* Make(long parent, const wxString& path, const wxString& name,
-                      std::optional<disk::FolderId> id) {
-        auto* item = new Item;
-        item->isFolder = true;
-        item->parent = parent;
-        item->path = path;
-        item->name = name;
-        item->folderId = id;
-        return item;
-    }
-
     ItemsHash m_Items;
     int m_Count = 0;
     ItemStore m_Store;
