@@ -214,7 +214,29 @@ private:
     std::vector<UniqueFd> m_Parked;
 };
 
-// Copies `name` (at most NAME_MAX bytes, as every entry name is) into `r`.
+// Whether `error`, the answer to a request, is the entry's own: it is gone,
+// is no longer what it was listed as, or is not ours to read, and asking
+// again on this thread would only hear the same. Any other error says that
+// the kernel could not carry the request out (ECANCELED when it could start
+// no worker for the ring, as at the user's process limit; EAGAIN, EINTR,
+// ENOMEM; EMFILE for want of handles), so the request is made again here.
+bool FinalForTheEntry(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+        case ELOOP:
+        case EACCES:
+        case EPERM:
+        case ENAMETOOLONG:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Copies `name` into `r`: false when it is longer than NAME_MAX bytes, as a
+// name on some FUSE and network file systems can be (255 UTF-16 units shown
+// as UTF-8); such an entry is asked about on this thread instead.
 bool CopyName(Request* r, const char* name, std::size_t length) {
     if (length > NAME_MAX) return false;
     std::memcpy(r->name, name, length);
@@ -290,8 +312,9 @@ private:
             Ahead& next = ahead->front();
             while (next.request != nullptr) WaitOne();
             fd = std::move(next.fd);
-            // Refused for want of handles: tried again below, making room.
-            tried = fd || (next.error != EMFILE && next.error != ENFILE);
+            // Refused for want of handles (tried again below, making room)
+            // or not carried out: opened again here.
+            tried = fd || FinalForTheEntry(next.error);
             ahead->pop_front();
             --m_AheadCount;
             if (ahead->empty()) m_Ahead[depth].reset();
@@ -420,6 +443,7 @@ private:
         Request* r = Take();
         if (!CopyName(r, name, std::strlen(name))) {
             Return(r);
+            SizeHere(fd, dev, name, follow);
             return;
         }
         r->dirfd = fd;
@@ -451,13 +475,26 @@ private:
             return;
         }
         --m_SizesInFlight;
-        if (res != 0) return;  // gone: nothing
-        const Status st = ToStatus(r.sx);
+        if (res == 0)
+            CountStatus(r.dirfd, r.dev, r.name, r.follow, ToStatus(r.sx));
+        else if (!FinalForTheEntry(-res))
+            SizeHere(r.dirfd, r.dev, r.name, r.follow);
+    }
+
+    // The statx of a file or link made on this thread, as the ring would.
+    void SizeHere(int fd, dev_t dev, const char* name, bool follow) {
+        Status st;
+        if (StatusAt(fd, name, follow ? 0 : AT_SYMLINK_NOFOLLOW, st))
+            CountStatus(fd, dev, name, follow, st);
+    }
+
+    // Counts what the status `st` of a file or link says it holds.
+    void CountStatus(int fd, dev_t dev, const char* name, bool follow, const Status& st) {
         std::optional<std::uint64_t> size;
-        if (r.follow)
-            size = FollowedSizeOf(m_Devices, r.dirfd, r.dev, r.name, st);
+        if (follow)
+            size = FollowedSizeOf(m_Devices, fd, dev, name, st);
         else if (!S_ISDIR(st.mode))  // a file that became a folder since: not visited
-            size = SizeAsItIs(m_Devices, r.dirfd, r.dev, r.name, st);
+            size = SizeAsItIs(m_Devices, fd, dev, name, st);
         if (size) Count(*size);
     }
 
@@ -524,8 +561,10 @@ public:
 
 private:
     void Done(Request& r, int res) override {
-        if (res != 0) return;
-        m_Sizes[r.index] = FollowedSizeOf(m_Devices, m_Fd, m_Dev, r.name, ToStatus(r.sx));
+        if (res == 0)
+            m_Sizes[r.index] = FollowedSizeOf(m_Devices, m_Fd, m_Dev, r.name, ToStatus(r.sx));
+        else if (!FinalForTheEntry(-res))  // not carried out: asked again here
+            m_Sizes[r.index] = FollowedSize(m_Devices, m_Fd, m_Dev, r.name);
     }
 
     int m_Fd;

@@ -485,6 +485,39 @@ TEST_P(FolderTotal, UnreadableFoldersContributeNothing) {
               "| list-listonly: f sub/ ");
 }
 
+// Where the kernel can start no worker thread for the ring (the user is at
+// the process limit, RLIMIT_NPROC or a cgroup's pids.max), every request in
+// flight comes back ECANCELED: the walk and the file pass ask again on their
+// own thread, and the totals and sizes are whole. Root is exempt from the
+// process limit, so the child becomes user 65534 first.
+TEST_P(FolderTotal, WholeWhenTheKernelCanStartNoWorkerForTheRing) {
+    TempTree tree;
+    tree.MakeFile("walk/a", 100);
+    tree.MakeFile("walk/sub/b", 2000);
+    tree.MakeFile("walk/sub/deeper/c", 30000);
+    tree.MakeSymlink("walk/link", "a");
+
+    const ChildOutcome outcome = RunInChild([&](int& status) {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                               setresuid(65534, 65534, 65534) != 0)) {
+            status = kChildSkip;
+            return std::string("cannot become uid/gid 65534: ") + std::strerror(errno);
+        }
+        const rlimit one{1, 1};
+        if (setrlimit(RLIMIT_NPROC, &one) != 0) return std::string("setrlimit failed");
+        std::string report = "walk=" + Show(disk::FolderTotal(tree.Path("walk")));
+        report += " sub=" + Show(disk::FolderTotal(tree.Path("walk/sub")));
+        const disk::Folder folder = disk::Folder::Open(tree.Path("walk"));
+        report += " files:";
+        for (const auto& size : disk::FileSizesAt(folder, {"a", "link", "sub", "gone"}))
+            report += " " + Show(size);
+        return report;
+    });
+    if (outcome.Skipped()) GTEST_SKIP() << outcome.output;
+    ASSERT_TRUE(outcome.Succeeded()) << outcome.Describe();
+    EXPECT_EQ(outcome.output, "walk=32200 sub=32000 files: 100 100 none none");
+}
+
 // ---------------------------------------------------------------------------
 // Differential test against GNU find on random trees.
 
