@@ -4,8 +4,11 @@
 // round trip, with the kernel's caches off (entries and attributes expire at
 // once, no readdirplus) and a count of the requests it answered, by kind.
 //
-//     slowfs BACKING MOUNTPOINT MICROSECONDS
+//     slowfs BACKING MOUNTPOINT MICROSECONDS [--long-names]
 //
+// With --long-names every entry's name is shown with a run of 300 '~'
+// appended, longer than NAME_MAX as names are on file systems that count a
+// name's length in UTF-16 units (the targets of links are shown as they are).
 // Mounts BACKING (read only) at MOUNTPOINT and prints "ready" on its standard
 // output once mounted. On SIGUSR1 it prints one line of counts of the
 // requests answered since the last such line,
@@ -49,6 +52,20 @@ std::atomic<unsigned long long> g_counts[kKinds];
 
 long g_latencyNs = 0;
 
+// What every shown name has after its backing name (--long-names).
+std::string g_nameSuffix;
+
+// The backing name of a shown name: false when it is not one slowfs shows.
+bool BackingName(const char* shown, std::string& name) {
+    name = shown;
+    if (g_nameSuffix.empty()) return true;
+    if (name.size() <= g_nameSuffix.size() ||
+        name.compare(name.size() - g_nameSuffix.size(), std::string::npos, g_nameSuffix) != 0)
+        return false;
+    name.resize(name.size() - g_nameSuffix.size());
+    return true;
+}
+
 // Waits the fixed time, then counts the request as answered.
 void Answering(Kind kind) {
     if (g_latencyNs > 0) {
@@ -76,7 +93,12 @@ fuse_ino_t InodeOf(const struct stat& st) {
 
 void Lookup(fuse_req_t req, fuse_ino_t parent, const char* name) {
     Answering(kLookup);
-    const std::string path = PathOf(parent) + "/" + name;
+    std::string backingName;
+    if (!BackingName(name, backingName)) {
+        fuse_reply_err(req, ENOENT);
+        return;
+    }
+    const std::string path = PathOf(parent) + "/" + backingName;
     fuse_entry_param entry;
     std::memset(&entry, 0, sizeof entry);
     if (lstat(path.c_str(), &entry.attr) != 0) {
@@ -145,8 +167,10 @@ void Readdir(fuse_req_t req, fuse_ino_t, size_t size, off_t offset, fuse_file_in
         std::memset(&st, 0, sizeof st);
         st.st_ino = entry->d_ino == FUSE_ROOT_ID ? static_cast<ino_t>(-2) : entry->d_ino;
         st.st_mode = static_cast<mode_t>(DTTOIF(entry->d_type));
+        std::string shown = entry->d_name;
+        if (shown != "." && shown != "..") shown += g_nameSuffix;
         const std::size_t need =
-            fuse_add_direntry(req, &buffer[used], size - used, entry->d_name, &st, telldir(dir));
+            fuse_add_direntry(req, &buffer[used], size - used, shown.c_str(), &st, telldir(dir));
         if (need > size - used) {
             seekdir(dir, before);
             break;
@@ -229,10 +253,11 @@ void* CountReporter(void*) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s BACKING MOUNTPOINT MICROSECONDS\n", argv[0]);
+    if (argc != 4 && !(argc == 5 && std::strcmp(argv[4], "--long-names") == 0)) {
+        std::fprintf(stderr, "usage: %s BACKING MOUNTPOINT MICROSECONDS [--long-names]\n", argv[0]);
         return 2;
     }
+    if (argc == 5) g_nameSuffix.assign(300, '~');
     char backing[PATH_MAX];
     if (realpath(argv[1], backing) == nullptr) {
         std::fprintf(stderr, "slowfs: %s: %s\n", argv[1], std::strerror(errno));

@@ -58,7 +58,7 @@ std::string Counts::Show() const {
     return out.str();
 }
 
-Mount::Mount(const std::string& backing, unsigned latencyMicros) {
+Mount::Mount(const std::string& backing, unsigned latencyMicros, Names names) {
     if (access("/dev/fuse", R_OK | W_OK) != 0) {
         m_Why = std::string("no usable /dev/fuse: ") + std::strerror(errno);
         return;
@@ -80,7 +80,11 @@ Mount::Mount(const std::string& backing, unsigned latencyMicros) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     const std::string latency = std::to_string(latencyMicros);
-    const char* argv[] = {MARROWBY_SLOWFS_PATH, backing.c_str(), m_Path.c_str(), latency.c_str(),
+    const char* argv[] = {MARROWBY_SLOWFS_PATH,
+                          backing.c_str(),
+                          m_Path.c_str(),
+                          latency.c_str(),
+                          names == Names::Long ? "--long-names" : nullptr,
                           nullptr};
     const int failed = posix_spawn(&m_Pid, MARROWBY_SLOWFS_PATH, &actions, nullptr,
                                    const_cast<char**>(argv), environ);

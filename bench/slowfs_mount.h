@@ -21,13 +21,17 @@ struct Counts {
     std::string Show() const;
 };
 
+// How the entries' names are shown: as in the backing folder, or each with
+// 300 '~' appended, longer than NAME_MAX (slowfs --long-names).
+enum class Names { AsTheyAre, Long };
+
 class Mount {
 public:
     // Mounts `backing` with a wait of `latencyMicros` before every answer at
     // a fresh folder under $TMPDIR (or /tmp). Not mounted, with the reason in
     // Why(), where FUSE cannot be mounted (no /dev/fuse, no right to mount,
     // no slowfs program).
-    Mount(const std::string& backing, unsigned latencyMicros);
+    Mount(const std::string& backing, unsigned latencyMicros, Names names = Names::AsTheyAre);
     // Stops slowfs and unmounts (lazily as a last resort), then removes the
     // mount point.
     ~Mount();

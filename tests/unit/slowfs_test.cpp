@@ -152,4 +152,45 @@ TEST_F(SlowFsTest, TheFilePassSizesEveryFileAtOnce) {
     EXPECT_EQ(counts.getattr, 0u) << counts.Show();
 }
 
+// Names longer than NAME_MAX, as on file systems that count a name's length
+// in UTF-16 units: every walk and the file pass count every file and folder,
+// though such a name does not fit an io_uring request and is asked about on
+// the walk's own thread.
+TEST(SlowFsLongNames, EveryWalkCountsEveryEntry) {
+    TempTree tree;
+    tree.MakeFile("t/a", 7);
+    tree.MakeFile("t/b", 5000);
+    tree.MakeFile("t/sub/c", 11);
+    tree.MakeFile("t/sub/deeper/d", 300);
+    slowfs::Mount mount(tree.Root(), 0, slowfs::Names::Long);
+    if (!mount.IsMounted()) GTEST_SKIP() << "FUSE cannot be mounted here: " << mount.Why();
+    const std::string suffix(300, '~');  // what slowfs shows after each name
+    const std::string top = mount.Path() + "/t" + suffix;
+    const disk::Folder folder = disk::Folder::Open(top);
+    std::vector<disk::Entry> entries;
+    ASSERT_TRUE(disk::ListFolder(folder, entries));
+    std::vector<std::string> names;
+    for (const disk::Entry& e : entries) {
+        EXPECT_GT(e.name.size(), 255u) << e.name;
+        if (!e.isFolder) names.push_back(e.name);
+    }
+    ASSERT_EQ(names.size(), 2u);
+    const std::string sub = top + "/sub" + suffix;
+
+    std::vector<Path> paths = {Path::Serial, Path::Chosen};
+    if (disk::walk::RingGranted()) paths.push_back(Path::InFlight);
+    for (const Path path : paths) {
+        SCOPED_TRACE(path == Path::Serial   ? "serial"
+                     : path == Path::Chosen ? "chosen"
+                                            : "in flight");
+        disk::walk::Force(path);
+        EXPECT_EQ(Show(disk::FolderTotal(top)), "5318");
+        EXPECT_EQ(Show(disk::FolderTotal(sub)), "311");
+        std::uint64_t files = 0;
+        for (const auto& size : disk::FileSizesAt(folder, names)) files += size.value_or(0);
+        EXPECT_EQ(files, 5007u);
+    }
+    disk::walk::Force(Path::Chosen);
+}
+
 }  // namespace
