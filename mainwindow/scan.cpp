@@ -162,12 +162,13 @@ void MainWindow::OpenFolder(FolderScan& scan, bool newRoot) {
     // A Start scan opens the path as the user named it, links and all; a
     // drill-down reaches the folder from the Start folder through the tree
     // only (drilldown.h).
-    if (!newRoot) {
+    if (newRoot)
+        scan.listed = disk::Folder::Open(filenames::ToBytes(scan.folderPath));
+    else
         scan.listed = OpenForDrillDown(Inventory(), scan.index);
-        return;
-    }
-    scan.listed = disk::Folder::Open(filenames::ToBytes(scan.folderPath));
-    // Drill-downs check that the Start folder is still this one.
+    // The folder listed is the one recorded from now on: later drill-downs
+    // check that the folders on their way are still these. (A drill-down may
+    // have found a folder made anew in the place of the one listed before.)
     if (scan.listed.IsOpen()) scan.folder->folderId = scan.listed.Id();
 }
 

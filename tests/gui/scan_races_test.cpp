@@ -205,6 +205,33 @@ TEST_F(ScanTest, DrillDownOnlyIntoTheFolderThatWasListed) {
     }
 }
 
+// A folder made anew in the place of one that was listed is read afresh when
+// entered, and from then on it is the folder recorded there: its own
+// sub-folders can be entered in turn, for the Start folder given as it is and
+// through a link.
+TEST_F(ScanTest, FolderMadeAnewIsEnteredAndSoAreItsSubFolders) {
+    for (const char* start : {"root", "via"}) {
+        SCOPED_TRACE(start);
+        fixture::TempTree tree;
+        tree.MakeFile("root/sub/old/f", 70);
+        tree.MakeSymlink("via", "root");
+        EXPECT_EQ(Start(WxPath(tree, start)), 0);
+        const long sub = IndexOf("sub");
+        ASSERT_GT(sub, 0);
+        tree.Rename("root/sub", "elsewhere");
+        tree.MakeFile("root/sub/inner/deeper/g", 9);
+
+        EXPECT_EQ(Enter(sub), sub);
+        ASSERT_EQ(Names(Listed(), 1), std::vector<wxString>{"inner"});
+        const long inner = IndexOf("inner");
+        EXPECT_EQ(Enter(inner), inner);
+        ASSERT_EQ(Names(Listed(), 1), std::vector<wxString>{"deeper"});
+        const long deeper = IndexOf("deeper");
+        EXPECT_EQ(Enter(deeper), deeper);
+        EXPECT_EQ(Names(Listed(), 1), std::vector<wxString>{"g"});
+    }
+}
+
 // The inode a new folder made right after `freed` was removed gets: the file
 // system hands `freed`'s inode on at once (ext4 does) when they are equal.
 ino_t InodeOf(const std::string& path) {
