@@ -106,7 +106,7 @@ test)
     export LC_ALL=C.UTF-8
     run_tests "$BUILD"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
-        LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+        LSAN_OPTIONS="suppressions='$PWD/tests/lsan.supp':print_suppressions=0" \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         run_tests "$BUILD_SAN" -LE install
     ;;

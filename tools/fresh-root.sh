@@ -59,7 +59,8 @@ work=/var/tmp/marrowby-fresh-root
 logs=${FRESH_ROOT_LOGS:-$work/logs/$(date -u +%Y%m%dT%H%M%SZ)-$mode}
 mkdir -p "$cache" "$work" "$logs"
 logs=$(cd "$logs" && pwd)
-commit=$(git -C "$here" rev-parse "${FRESH_ROOT_COMMIT:-HEAD}^{commit}")
+# (safe.directory: root reads a clone that another user owns.)
+commit=$(git -C "$here" -c safe.directory='*' rev-parse "${FRESH_ROOT_COMMIT:-HEAD}^{commit}")
 
 # The first Debian mirror of this machine's apt sources that serves $suite
 # (deb822 .sources files and one-line .list files alike).

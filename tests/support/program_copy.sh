@@ -8,12 +8,12 @@
 copy_program() {
     cp "$2" "$1/program" && chmod 755 "$1/program" || return 1
     lsan=$LSAN_OPTIONS
-    case $lsan in
-    *suppressions=*)
-        supp=${lsan#*suppressions=}
-        supp=${supp%%:*}
-        cp "$supp" "$1/lsan.supp" && chmod 644 "$1/lsan.supp" || return 1
-        lsan=$(printf '%s' "$lsan" | sed "s|suppressions=[^:]*|suppressions=$1/lsan.supp|")
-        ;;
-    esac
+    # The suppressions file as the sanitizers read it: the value of
+    # suppressions=, in single quotes (a path with spaces or colons) or up to
+    # the next colon.
+    supp=$(printf '%s' "$lsan" | sed -nE "s#^(.*:)?suppressions=('([^']*)'|([^:]*)).*#\3\4#p")
+    [ -n "$supp" ] || return 0
+    cp "$supp" "$1/lsan.supp" && chmod 644 "$1/lsan.supp" || return 1
+    lsan=$(printf '%s' "$lsan" |
+        sed -E "s#^(.*:)?suppressions=('[^']*'|[^:]*)#\1suppressions=$1/lsan.supp#")
 }
