@@ -312,8 +312,8 @@ private:
             Ahead& next = ahead->front();
             while (next.request != nullptr) WaitOne();
             fd = std::move(next.fd);
-            // Refused for want of handles (tried again below, making room)
-            // or not carried out: opened again here.
+            // Refused for want of handles, or not carried out: opened again
+            // below (making room first when short of handles).
             tried = fd || FinalForTheEntry(next.error);
             ahead->pop_front();
             --m_AheadCount;
