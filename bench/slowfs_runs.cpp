@@ -259,10 +259,10 @@ bool RunSlowFsBench(const SlowFsOptions& options) {
                     2 * kTreeFolders * latency);
         const double floor = 2 * kTreeFolders * latency;
         const Runs serial = Time(mount, 1, [&] { return TotalOf(tree, P::Serial); });
-        const Runs chosen = Time(
-            mount, options.repeat, [&] { return TotalOf(tree, P::Chosen); }, true);
-        const Runs observed = Time(
-            mount, options.repeat, [&] { return TotalOf(tree, P::Chosen, &idle); }, true);
+        const auto chosenTotal = [&] { return TotalOf(tree, P::Chosen); };
+        const auto observedTotal = [&] { return TotalOf(tree, P::Chosen, &idle); };
+        const Runs chosen = Time(mount, options.repeat, chosenTotal, true);
+        const Runs observed = Time(mount, options.repeat, observedTotal, true);
         Runs before, du, ncdu, gdu;
         if (!slow) {
             before = Time(mount, 1, [&] { return FstatatWalk(tree); });
@@ -281,8 +281,7 @@ bool RunSlowFsBench(const SlowFsOptions& options) {
         if (options.bounds && micros == 1000) {
             for (const unsigned bound : {16u, 32u, 64u, 128u, 256u}) {
                 disk::walk::SetInFlightBound(bound);
-                const Runs b = Time(
-                    mount, options.repeat, [&] { return TotalOf(tree, P::Chosen); }, true);
+                const Runs b = Time(mount, options.repeat, chosenTotal, true);
                 const std::string label = "  at most " + std::to_string(bound) + " in flight";
                 Print(label.c_str(), b, ref, floor);
             }
@@ -309,8 +308,8 @@ bool RunSlowFsBench(const SlowFsOptions& options) {
             disk::walk::SetInFlightBound(defaultBound);
         }
         std::printf("   flat folder: its total\n");
-        const Runs flatChosen = Time(
-            mount, options.repeat, [&] { return TotalOf(flat, P::Chosen); }, true);
+        const auto flatTotal = [&] { return TotalOf(flat, P::Chosen); };
+        const Runs flatChosen = Time(mount, options.repeat, flatTotal, true);
         Runs flatGdu;
         if (options.full) flatGdu = Time(mount, 1, [&] { return Tool({"gdu", "-npsa", flat}); });
         Print("FolderTotal (in flight, chosen)", flatChosen, scanSerial.Best(), 0);

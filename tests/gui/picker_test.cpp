@@ -354,12 +354,12 @@ TEST_F(PickerTest, PathFieldOffersNoEmojiChooser) {
         sim.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
         RunPendingEvents(30);
         sim.MouseClick(wxMOUSE_BTN_RIGHT);
-        ASSERT_TRUE(WaitFor(
-            "the context menu to open", [] { return !ShownMenuLabels().empty(); }, 3000));
+        const auto menuShown = [] { return !ShownMenuLabels().empty(); };
+        ASSERT_TRUE(WaitFor("the context menu to open", menuShown, 3000));
         EXPECT_EQ(HasEmojiItem(ShownMenuLabels()), c.chooser) << "context menu";
         sim.Char(WXK_ESCAPE);
-        WaitFor(
-            "the context menu to close", [] { return ShownMenuLabels().empty(); }, 3000);
+        const auto menuGone = [] { return ShownMenuLabels().empty(); };
+        WaitFor("the context menu to close", menuGone, 3000);
     }
     EXPECT_EQ(EmojiChooserOf(fieldEntry), nullptr);
     plain->Destroy();

@@ -56,6 +56,6 @@ void EventCounter::OnEvent(wxEvent& event) {
 bool EventCounter::WaitFor(int count, int timeoutMs) {
     const std::string what =
         "event " + std::to_string(count) + " (of type " + std::to_string(m_Type) + ")";
-    return ::WaitFor(
-        what.c_str(), [this, count] { return m_Count >= count; }, timeoutMs);
+    const auto reached = [this, count] { return m_Count >= count; };
+    return ::WaitFor(what.c_str(), reached, timeoutMs);
 }

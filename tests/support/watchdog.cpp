@@ -24,7 +24,7 @@ void OnAlarm(int) {
 void Arm(unsigned seconds, const char* message, int fd) {
     g_message = message;
     g_fd = fd;
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = OnAlarm;
     sigemptyset(&action.sa_mask);
     sigaction(SIGALRM, &action, nullptr);
