@@ -12,7 +12,7 @@
 
 include(GNUInstallDirs)
 
-set(MARROWBY_APP_ID org.marrowby.Marrowby)
+set(MARROWBY_APP_ID org.marrowby.marrowby)
 set(_pkg ${PROJECT_SOURCE_DIR}/packaging)
 set(_gen ${PROJECT_BINARY_DIR}/packaging)  # made from the templates
 

@@ -4,7 +4,7 @@
 # (needs rsvg-convert, Debian package librsvg2-bin) and commit the results.
 set -eu
 cd "$(dirname "$0")"
-id=org.marrowby.Marrowby
+id=org.marrowby.marrowby
 for size in 48 128; do
     mkdir -p "${size}x${size}"
     rsvg-convert --width "$size" --height "$size" --format png \

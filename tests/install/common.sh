@@ -1,6 +1,6 @@
 # Shared by the install tests (sourced by bash).
 
-APP_ID=org.marrowby.Marrowby
+APP_ID=org.marrowby.marrowby
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 skip() { echo "SKIP: $*"; exit 77; }  # ctest SKIP_RETURN_CODE

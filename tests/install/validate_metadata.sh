@@ -25,11 +25,22 @@ metainfo)
     command -v appstreamcli >/dev/null ||
         fail "appstreamcli not found (Debian package appstream)"
     # --no-net: the screenshot and home page addresses are not fetched.
-    # --pedantic shows the pedantic notes too (such as the upper-case letters
-    # of the reverse-DNS id), which do not fail; --strict: infos (a missing
-    # content rating, say) fail as errors and warnings do.
-    appstreamcli validate --pedantic --no-net --strict --explain "$file" ||
-        fail "appstreamcli validate rejects $file"
+    # --pedantic shows the pedantic notes too, which do not fail; --strict:
+    # infos (a missing content rating, say) fail as errors and warnings do.
+    overrides=()
+    version=$(appstreamcli --version | sed -n 's/^AppStream version: *//p')
+    if [[ $version == 0.* ]]; then
+        # Validators before 1.0 do not know the <developer> element, which
+        # 1.0 asks for in place of <developer_name>: their note that it is an
+        # unknown tag is shown as a pedantic one. Any other unknown tag fails.
+        others=$(appstreamcli validate --pedantic --no-net --format=yaml "$file" |
+            awk '/^- tag: / { tag = $3 } /^  hint: / && tag == "unknown-tag" && $2 != "developer" { print $2 }') ||
+            true
+        [ -z "$others" ] || fail "unknown tags in $file: $others"
+        overrides=(--override=unknown-tag=pedantic)
+    fi
+    appstreamcli validate --pedantic --no-net --strict --explain "${overrides[@]}" "$file" ||
+        fail "appstreamcli $version validate rejects $file"
     ;;
 manpage)
     command -v man >/dev/null || fail "man not found (Debian packages man-db, groff-base)"
