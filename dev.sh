@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Set-up, build, run and test Marrowby on Debian 12.
+# Set-up, build, run and test Marrowby on Debian 12 (bookworm) or 13 (trixie).
 #
 #   ./dev.sh run     install what the program needs, build it (not the tests), start it
 #   ./dev.sh test    install what the tests need, build (plain and sanitized), run every test

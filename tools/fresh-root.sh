@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the README's two set-up commands on a fresh Debian 12 machine: a
-# minimal Debian 12 root made with debootstrap, entered with chroot as root.
+# Runs the README's two set-up commands on a fresh Debian machine: a minimal
+# Debian root of the release FRESH_ROOT_RELEASE (below) made with debootstrap,
+# entered with chroot as root.
 #
 #   tools/fresh-root.sh run    ./dev.sh run: the window appears on a private
 #                              Xvfb, is closed as a window manager closes it
@@ -12,9 +13,13 @@
 # another); uncommitted changes are not part of it. The root starts with
 # nothing but debootstrap's minimal variant, git and ca-certificates:
 # everything the commands need, they install themselves. The Debian mirror is
-# the one this machine's apt uses, read from its sources when the script runs.
+# the one this machine's apt uses for its own release, read from its sources
+# when the script runs; the root's release is asked of it by name.
 #
-# Needs root, debootstrap and (for run) Xvfb on this machine. Settings:
+# Needs root, debootstrap with Debian's archive keyring and (for run) Xvfb on
+# this machine. Settings:
+#   FRESH_ROOT_RELEASE  the Debian release of the root, by its code name:
+#                     bookworm (Debian 12, the default) or trixie (Debian 13)
 #   FRESH_ROOT_CACHE  where the reusable base root and the downloaded packages
 #                     are kept (default /var/cache/marrowby-fresh-root); each
 #                     try works on a fresh copy of the base, made anew when none
@@ -29,7 +34,7 @@ mode=${1:-}
 case "$mode" in
 run | test | all) ;;
 *)
-    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac
@@ -53,19 +58,28 @@ if [[ -z ${FRESH_ROOT_IN_NAMESPACE:-} ]]; then
     exec unshare --mount --propagation private -- "$0" "$@"
 fi
 
-suite=bookworm
+suite=${FRESH_ROOT_RELEASE:-bookworm}
+case "$suite" in
+bookworm | trixie) ;;
+*) die "FRESH_ROOT_RELEASE is '$suite'; it is bookworm (Debian 12) or trixie (Debian 13)" ;;
+esac
 cache=${FRESH_ROOT_CACHE:-/var/cache/marrowby-fresh-root}
 work=/var/tmp/marrowby-fresh-root
-logs=${FRESH_ROOT_LOGS:-$work/logs/$(date -u +%Y%m%dT%H%M%SZ)-$mode}
+logs=${FRESH_ROOT_LOGS:-$work/logs/$(date -u +%Y%m%dT%H%M%SZ)-$suite-$mode}
 mkdir -p "$cache" "$work" "$logs"
 logs=$(cd "$logs" && pwd)
 # (safe.directory: root reads a clone that another user owns.)
 commit=$(git -C "$here" -c safe.directory='*' rev-parse "${FRESH_ROOT_COMMIT:-HEAD}^{commit}")
 
-# The first Debian mirror of this machine's apt sources that serves $suite
+# This machine's own release (its apt sources name it), whose mirror serves
+# the root's release too.
+host_suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+[[ -n $host_suite ]] || die "no VERSION_CODENAME in /etc/os-release"
+
+# The first Debian mirror of this machine's apt sources that serves $1
 # (deb822 .sources files and one-line .list files alike).
 debian_mirror() {
-    local f
+    local f suite=$1
     for f in /etc/apt/sources.list.d/*.sources; do
         [[ -f $f ]] || continue
         awk -v suite="$suite" '
@@ -88,13 +102,13 @@ debian_mirror() {
         sed -E -n 's/^[[:space:]]*deb[[:space:]]+(\[[^]]*\][[:space:]]+)?([^[:space:]]+)[[:space:]]+'"$suite"'[[:space:]].*/\2/p' "$f"
     done
 }
-mirror=$(debian_mirror | head -n 1)
-[[ -n $mirror ]] || die "no Debian $suite mirror in this machine's apt sources"
+mirror=$({ debian_mirror "$host_suite"; debian_mirror "$suite"; } | head -n 1)
+[[ -n $mirror ]] || die "no Debian mirror of $host_suite or $suite in this machine's apt sources"
 
 # ---- the base root: made once, then copied for every try
 base=$cache/base-$suite
 if [[ ! -f $base/.complete ]]; then
-    log "making the base root $base from $mirror (debootstrap --variant=minbase)"
+    log "making the base root $base: $suite from $mirror (debootstrap --variant=minbase)"
     rm -rf "$base.partial"
     if ! debootstrap --variant=minbase --include=git,ca-certificates "$suite" "$base.partial" \
         "$mirror" >"$logs/debootstrap.log" 2>&1; then
@@ -153,8 +167,8 @@ mount --rbind /dev "$root/dev"
 mount --make-rslave "$root/dev"
 mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
 mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
-mkdir -p "$cache/apt-archives/partial"
-mount --bind "$cache/apt-archives" "$root/var/cache/apt/archives"
+mkdir -p "$cache/apt-archives-$suite/partial"
+mount --bind "$cache/apt-archives-$suite" "$root/var/cache/apt/archives"
 cp -L /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 
 in_root() { chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb \
