@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # deb_roundtrip.sh BUILD_DIR SOURCE_DIR VERSION MARROWBY_BINARY WM_CLOSE_HELPER
 # The Debian package end to end, on this machine: its control fields and
-# contents, dpkg -i, the installed program opening its window and exiting with
-# status 255 when the window is closed, then dpkg -r leaving nothing behind.
-# Needs root (skipped otherwise) and an X display (re-runs itself under
+# contents, installed with apt (which resolves its Depends: from this
+# release's packages), the installed program opening its window and exiting
+# with status 255 when the window is closed, then purged with apt leaving
+# nothing behind: the system's file list after the purge is the one before
+# the install. Needs root (skipped otherwise) and an X display (re-runs itself under
 # xvfb-run when DISPLAY is unset). It leaves a copy the user has alone: when a
 # marrowby package is known to dpkg, or any file the package would bring is
 # already there, it changes nothing and skips.
@@ -12,8 +14,9 @@ set -euo pipefail
 
 build=$1 src=$2 version=$3 binary=$4 wm_close=$5
 
-[ "$(id -u)" = 0 ] || skip "installing a package needs root (dpkg -i / dpkg -r)"
+[ "$(id -u)" = 0 ] || skip "installing a package needs root (apt-get install / purge)"
 command -v dpkg >/dev/null || skip "dpkg not found: not a Debian system"
+command -v apt-get >/dev/null || skip "apt-get not found: not a Debian system"
 if [ -z "${DISPLAY:-}" ]; then
     command -v xvfb-run >/dev/null || fail "no DISPLAY and no xvfb-run (Debian package xvfb)"
     exec xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp -noreset' bash "$0" "$@"
@@ -24,7 +27,7 @@ app=
 installed=
 cleanup() {
     if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then kill -KILL "$app" || true; fi
-    if [ -n "$installed" ]; then dpkg -r marrowby >/dev/null 2>&1 || true; fi
+    if [ -n "$installed" ]; then dpkg --purge marrowby >/dev/null 2>&1 || true; fi
     rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -79,10 +82,30 @@ if grep -Eq ' \.(debug_[a-z]+|comment|symtab) ' "$tmp/sections"; then
         "$(grep -Eo ' \.(debug_[a-z]+|comment|symtab) ' "$tmp/sections" | tr -d '\n')"
 fi
 
-# ---- install
+# Every file and folder a package can bring or make (its own files, its
+# maintainer scripts' and dpkg's records of it), by name; not the places that
+# change whatever is installed (apt's downloads and lists, logs, /tmp).
+system_files() {
+    find /usr /etc /opt /var/lib /var/cache /var/opt /var/games -xdev \
+        \( -path /var/lib/apt -o -path /var/cache/apt -o -path /var/cache/debconf \
+        -o -path /var/cache/ldconfig -o -path /var/lib/dpkg/updates \) -prune -o \
+        -print 2>/dev/null | LC_ALL=C sort
+}
+
+# apt waits for the package system's lock (another install on this machine)
+# rather than failing at once.
+apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 -o Acquire::Retries=3)
+
+# ---- install with apt, from the package file
+system_files >"$tmp/before"
 installed=yes
-dpkg -i "$deb" || fail "dpkg -i $deb failed"
-[ "$(status)" = "ii " ] || fail "after dpkg -i the package status is '$(status)'"
+cp "$deb" "$tmp/$deb_name"
+chmod 644 "$tmp/$deb_name"
+chmod 755 "$tmp"
+# (apt's download user reads the file: the copy is where it can.)
+"${apt[@]}" install -y --no-install-recommends "$tmp/$deb_name" </dev/null ||
+    fail "apt-get install $deb_name failed"
+[ "$(status)" = "ii " ] || fail "after apt-get install the package status is '$(status)'"
 dpkg -L marrowby >"$tmp/owned"
 while read -r p; do [ -d "$p" ] || echo "$p"; done <"$tmp/owned" | LC_ALL=C sort >"$tmp/owned-files"
 same_list "the installed package" "$tmp/expected" "$tmp/owned-files"
@@ -117,20 +140,28 @@ if [ "$rc" != 255 ]; then
     fail "the program exited with status $rc, expected 255"
 fi
 
-# ---- remove: the package is gone and so is every file it brought
-dpkg -r marrowby || fail "dpkg -r marrowby failed"
+# ---- purge: the package is gone and so is every file it brought
+"${apt[@]}" purge -y marrowby </dev/null || fail "apt-get purge marrowby failed"
 installed=
 [ -z "$(status | tr -d ' ')" ] || [ "$(status | cut -c1-2)" = un ] ||
-    fail "after dpkg -r the package status is '$(status)'"
+    fail "after apt-get purge the package status is '$(status)'"
 while read -r p; do
     if [ -d "$p" ]; then
         # A folder may stay only when another package owns it or something else lives in it.
         [ -n "$(ls -A "$p")" ] || dpkg -S "$p" >/dev/null 2>&1 ||
-            fail "dpkg -r left the empty folder $p"
+            fail "apt-get purge left the empty folder $p"
     elif [ -e "$p" ] || [ -L "$p" ]; then
-        fail "dpkg -r left $p"
+        fail "apt-get purge left $p"
     fi
 done <"$tmp/owned"
-[ ! -e /usr/share/doc/marrowby ] || fail "dpkg -r left /usr/share/doc/marrowby"
+[ ! -e /usr/share/doc/marrowby ] || fail "apt-get purge left /usr/share/doc/marrowby"
+# Nothing else stays either (a trigger's cache, a maintainer script's file):
+# what is there now and was not before the install, less what another
+# package owns (one installed meanwhile on this machine).
+system_files >"$tmp/after"
+LC_ALL=C comm -13 "$tmp/before" "$tmp/after" >"$tmp/new"
+left=$(while read -r p; do dpkg -S "$p" >/dev/null 2>&1 || echo "$p"; done <"$tmp/new")
+[ -z "$left" ] || fail "after apt-get purge these are there and were not before the install:" \
+    "$(tr '\n' ' ' <<<"$left")"
 
-echo "ok: $deb_name installs, runs (exit 255 on close) and removes cleanly"
+echo "ok: $deb_name installs with apt, runs (exit 255 on close) and purges without a trace"
