@@ -27,9 +27,13 @@ void ScanPacer::WalkStarted() { m_WalkStart = m_Now(); }
 
 Draw ScanPacer::WalkProgress() {
     const Clock::time_point now = m_Now();
-    Draw draw;
-    draw.progress = ProgressDue(m_WalkStart, now);
-    return Drawing(List(draw, now), now);
+    Draw draw = List(Draw(), now);
+    // While rows wait for the list's turn, the line waits with them: drawn
+    // alone, each redraw of it would start the list's wait anew, and where
+    // drawing is slow (a busy machine, a slow compositor) the rows would
+    // wait out the whole walk.
+    if (draw.list || !m_RowsWaiting) draw.progress = ProgressDue(m_WalkStart, now);
+    return Drawing(draw, now);
 }
 
 Draw ScanPacer::SubFoldersDone() {

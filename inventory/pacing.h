@@ -56,7 +56,9 @@ struct Draw {
 // Summary line: a walk's progress report is drawn once the walk has run
 // kProgressDelay, or at once when the line already shows progress in this
 // scan (the next walk then shows its own name without waiting), and at most
-// every kProgressInterval.
+// every kProgressInterval. While rows wait for the list's turn, a due
+// report waits with them and is drawn with them: the line alone would
+// otherwise keep the list waiting.
 //
 // Files: the file pass's rows are drawn as the list may be repainted; with
 // such a repaint comes its progress (how many of the folder's files are
