@@ -1,10 +1,17 @@
 #include "screen_pixels.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include <wx/utils.h>
 #include <wx/window.h>
@@ -15,6 +22,19 @@
 
 namespace {
 
+// Reports that a screen read failed and why, once per test and reason.
+wxImage Unread(const std::string& why) {
+    static std::string last;
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string key =
+        (test ? std::string(test->test_suite_name()) + "." + test->name() : "") + "\n" + why;
+    if (key != last) {
+        last = key;
+        ADD_FAILURE() << "the screen could not be read: " << why;
+    }
+    return wxImage();
+}
+
 // The value of `pixel` under `mask`, scaled to 0..255.
 unsigned char Channel(unsigned long pixel, unsigned long mask) {
     if (mask == 0) return 0;
@@ -24,28 +44,78 @@ unsigned char Channel(unsigned long pixel, unsigned long mask) {
     return static_cast<unsigned char>(((pixel & mask) >> shift) * 255 / max);
 }
 
+// The first line of the file at `path` (empty when there is none), the file removed.
+std::string FirstLineOf(const std::string& path) {
+    std::string line;
+    if (FILE* f = std::fopen(path.c_str(), "r")) {
+        int c;
+        while ((c = std::fgetc(f)) != EOF && c != '\n') line += static_cast<char>(c);
+        std::fclose(f);
+    }
+    std::remove(path.c_str());
+    return line;
+}
+
 // The pixels of `rect` (in screen coordinates) on a Wayland compositor, read
 // back with grim (from the compositor's output, so what the program has
-// committed to it).
+// committed to it). grim's messages go to a file of their own, so that a
+// failed read can say what grim said.
 wxImage WaylandPixels(const wxRect& rect) {
-    const std::string command = "grim -g '" + std::to_string(rect.x) + "," +
-                                std::to_string(rect.y) + " " + std::to_string(rect.width) + "x" +
-                                std::to_string(rect.height) + "' -t ppm - 2>/dev/null";
+    const char* tmp = std::getenv("TMPDIR");
+    std::string messages = std::string(tmp && *tmp ? tmp : "/tmp") + "/grim-XXXXXX";
+    const int fd = mkstemp(messages.data());
+    if (fd < 0) return Unread(std::string("no file for grim's messages: ") + std::strerror(errno));
+    close(fd);
+    const std::string geometry = std::to_string(rect.x) + "," + std::to_string(rect.y) + " " +
+                                 std::to_string(rect.width) + "x" + std::to_string(rect.height);
+    const std::string command = "grim -g '" + geometry + "' -t ppm - 2>'" + messages + "'";
     FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return wxImage();
+    if (!pipe) {
+        std::remove(messages.c_str());
+        return Unread(std::string("grim could not be started: ") + std::strerror(errno));
+    }
     int width = 0, height = 0, max = 0;
     const bool header = std::fscanf(pipe, "P6 %d %d %d", &width, &height, &max) == 3 &&
                         std::fgetc(pipe) != EOF && max == 255;
     std::vector<unsigned char> data;
+    bool whole = false;
     if (header && width == rect.width && height == rect.height) {
         data.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-        if (std::fread(data.data(), 1, data.size(), pipe) != data.size()) data.clear();
+        whole = std::fread(data.data(), 1, data.size(), pipe) == data.size();
     }
-    pclose(pipe);
-    if (data.empty()) return wxImage();
-    wxImage image(width, height);
-    std::copy(data.begin(), data.end(), image.GetData());
-    return image;
+    const int status = pclose(pipe);
+    const std::string said = FirstLineOf(messages);
+    if (whole && status == 0) {
+        wxImage image(width, height);
+        std::copy(data.begin(), data.end(), image.GetData());
+        return image;
+    }
+    std::string why = "grim -g '" + geometry + "'";
+    if (!said.empty())
+        why += ": " + said;
+    else if (status != 0)
+        why += " exited with status " +
+               std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    else if (!header)
+        why += " gave no PPM image";
+    else if (width != rect.width || height != rect.height)
+        why += " gave an image of " + std::to_string(width) + "x" + std::to_string(height);
+    else
+        why += " gave a short image";
+    return Unread(why);
+}
+
+// The first X error raised while a read is made, as the server names it.
+std::string g_xError;
+
+int NoteXError(Display* display, XErrorEvent* event) {
+    if (g_xError.empty()) {
+        char text[256] = "";
+        XGetErrorText(display, event->error_code, text, sizeof text);
+        g_xError = std::string(text) + " (X error " + std::to_string(event->error_code) +
+                   ", request " + std::to_string(event->request_code) + ")";
+    }
+    return 0;
 }
 
 }  // namespace
@@ -59,7 +129,10 @@ bool OnWayland() {
 }
 
 wxImage ScreenPixels(wxWindow* window, const wxRect& rect) {
-    if (!window || rect.width <= 0 || rect.height <= 0) return wxImage();
+    if (!window) return Unread("no window");
+    if (rect.width <= 0 || rect.height <= 0)
+        return Unread("an empty area (" + std::to_string(rect.width) + "x" +
+                      std::to_string(rect.height) + ")");
     if (OnWayland()) {
         // The window is tiled at the output's top left corner (the Wayland
         // test set-up's compositor), and the toolkit places its client
@@ -67,13 +140,24 @@ wxImage ScreenPixels(wxWindow* window, const wxRect& rect) {
         return WaylandPixels(wxRect(window->ClientToScreen(rect.GetPosition()), rect.GetSize()));
     }
     Display* display = wxGetX11Display();
-    if (!display) return wxImage();
+    if (!display) return Unread("the toolkit has no X display");
     XSync(display, False);
     const wxPoint at = window->ClientToScreen(rect.GetPosition());
+    // The server's error, if any, is noted here instead of going to the
+    // toolkit's handler (which would only print it).
+    g_xError.clear();
+    XErrorHandler before = XSetErrorHandler(NoteXError);
     XImage* shot = XGetImage(display, DefaultRootWindow(display), at.x, at.y,
                              static_cast<unsigned>(rect.width), static_cast<unsigned>(rect.height),
                              AllPlanes, ZPixmap);
-    if (!shot) return wxImage();
+    XSync(display, False);
+    XSetErrorHandler(before);
+    if (!shot) {
+        const std::string area = std::to_string(rect.width) + "x" + std::to_string(rect.height) +
+                                 " at " + std::to_string(at.x) + "," + std::to_string(at.y);
+        return Unread("XGetImage of the root window, " + area + ": " +
+                      (g_xError.empty() ? std::string("no image and no error") : g_xError));
+    }
     wxImage image(rect.width, rect.height);
     for (int y = 0; y < rect.height; ++y) {
         for (int x = 0; x < rect.width; ++x) {
@@ -88,6 +172,7 @@ wxImage ScreenPixels(wxWindow* window, const wxRect& rect) {
 
 int CountColour(const wxImage& image, const wxColour& colour) {
     int count = 0;
+    if (!image.IsOk()) return count;
     for (int y = 0; y < image.GetHeight(); ++y)
         for (int x = 0; x < image.GetWidth(); ++x)
             count += image.GetRed(x, y) == colour.Red() && image.GetGreen(x, y) == colour.Green() &&
@@ -97,6 +182,7 @@ int CountColour(const wxImage& image, const wxColour& colour) {
 
 std::pair<int, int> InkColumns(const wxImage& image, unsigned char limit) {
     int first = -1, last = -1;
+    if (!image.IsOk()) return {first, last};
     for (int x = 0; x < image.GetWidth(); ++x) {
         for (int y = 0; y < image.GetHeight(); ++y) {
             if (image.GetRed(x, y) < limit && image.GetGreen(x, y) < limit &&
