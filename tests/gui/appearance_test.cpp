@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include <wx/button.h>
 #include <wx/display.h>
@@ -106,23 +107,30 @@ TEST_F(AppearanceTest, EveryColouredTextStandsOutFromWhatItIsDrawnOn) {
     for (const Class& c : classes)
         AddItem(folder, wxString::Format("%s-entry", c.name), c.folder, c.size);
     Access(window).DisplayList(folder);
-    RunPendingEvents(200);
-
     ASSERT_EQ(List()->GetItemCount(), 10);
-    auto rowPixels = [&](long row) {
+
+    // What is read from the screen: an area of a window, and the colour its
+    // text is drawn in.
+    struct Read {
+        std::string what;
+        wxWindow* part;
+        wxRect area;
+        wxColour colour;
+    };
+    std::vector<Read> reads;
+    auto rowArea = [&](long row) {
         wxRect rect;
         EXPECT_TRUE(List()->GetItemRect(row, rect));
-        return ScreenPixels(List(), rect);
+        return rect;
     };
-    ExpectLegible("row ..", rowPixels(0), appearance::ToColour(appearance::kAccent));
+    reads.push_back({"row ..", List(), rowArea(0), appearance::ToColour(appearance::kAccent)});
     for (long i = 0; i < 9; ++i) {
         const Class& c = classes[i];
         const sizes::Rgb rgb =
             sizes::ClassOf(c.size, c.folder ? sizes::Kind::Folder : sizes::Kind::File).colour;
-        ExpectLegible((std::string("row ") + c.name).c_str(), rowPixels(i + 1),
-                      appearance::ToColour(rgb));
+        reads.push_back(
+            {std::string("row ") + c.name, List(), rowArea(i + 1), appearance::ToColour(rgb)});
     }
-
     int entries = 0;
     for (wxWindow* child : Access(window).LegendPanel()->GetChildren()) {
         auto* text = dynamic_cast<wxStaticText*>(child);
@@ -130,17 +138,26 @@ TEST_F(AppearanceTest, EveryColouredTextStandsOutFromWhatItIsDrawnOn) {
         for (const sizes::LegendEntry& entry : sizes::Legend()) {
             if (text->GetLabel() != entry.text) continue;
             ++entries;
-            ExpectLegible((std::string("legend ") + entry.text).c_str(),
-                          ScreenPixels(text, wxRect(wxPoint(0, 0), text->GetClientSize())),
-                          appearance::ToColour(entry.colour));
+            reads.push_back({std::string("legend ") + entry.text, text,
+                             wxRect(wxPoint(0, 0), text->GetClientSize()),
+                             appearance::ToColour(entry.colour)});
         }
     }
     EXPECT_EQ(entries, 9);
-
     wxWindow* start = window->FindWindow(ID_BUTTON);
     ASSERT_NE(start, nullptr);
-    ExpectLegible("Start", ScreenPixels(start, wxRect(wxPoint(0, 0), start->GetClientSize())),
-                  appearance::ToColour(appearance::kAccent));
+    reads.push_back({"Start", start, wxRect(wxPoint(0, 0), start->GetClientSize()),
+                     appearance::ToColour(appearance::kAccent)});
+
+    // Checked once the screen shows every one of them in its colour (a
+    // compositor may show a repaint late), or the wait's deadline has passed.
+    WaitFor("every coloured text drawn on the screen", [&] {
+        for (const Read& r : reads)
+            if (CountColour(ScreenPixels(r.part, r.area), r.colour) == 0) return false;
+        return true;
+    });
+    for (const Read& r : reads)
+        ExpectLegible(r.what.c_str(), ScreenPixels(r.part, r.area), r.colour);
 }
 
 // The window fits a 1366 x 768 screen at any text size up to "large text"

@@ -398,7 +398,9 @@ TEST_F(ListingTest, LongNameLeavesTheSizeColumnInView) {
         wxRect sizeCell(list->GetColumnWidth(0), row.y, 150, row.height);
         const wxRect body = ListBody(list)->GetScreenRect();
         sizeCell.Intersect(wxRect(list->ScreenToClient(body.GetPosition()), body.GetSize()));
-        EXPECT_GT(BluePixels(ScreenPixels(list, sizeCell)), 20) << "no size text on the screen";
+        // Waited for: a compositor may show the repaint late.
+        WaitFor("the size text on the screen",
+                [&] { return BluePixels(ScreenPixels(list, sizeCell)) > 20; });
     }
 }
 

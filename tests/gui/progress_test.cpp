@@ -40,11 +40,24 @@ const wxColour kFolderColour(65, 131, 106);
 const wxColour kSmallFileColour(138, 138, 138);
 const wxColour kParentRowColour(128, 0, 0);
 
-// `count` files of one byte each in `folder`: a walk of it reports its
+// `count` files of `bytes` each in `folder`: a walk of it reports its
 // progress count / 64 times, and once more at its end.
-void MakeFiles(fixture::TempTree& tree, const std::string& folder, int count) {
-    for (int i = 0; i < count; ++i) tree.MakeFile(folder + "/f" + std::to_string(i), 1);
+void MakeFiles(fixture::TempTree& tree, const std::string& folder, int count,
+               std::uint64_t bytes = 1) {
+    for (int i = 0; i < count; ++i) tree.MakeFile(folder + "/f" + std::to_string(i), bytes);
 }
+
+// How long a walk slowed by a test goes on waiting for the screen to show
+// what the program drew: a compositor on a busy machine may show a frame
+// seconds after it was drawn. Waits end as soon as the screen shows it.
+constexpr milliseconds kScreenDeadline(20000);
+// While it waits, each progress report takes this long, longer than the
+// summary line's redraw interval: every report redraws the line, and the
+// program lets the window's frame reach the screen again.
+constexpr milliseconds kWaitingReport(110);
+// The files of a folder whose walk can wait that long (a report every 64
+// files). They are empty, so the progress stays at "0.00 MB so far".
+constexpr int kWaitingFiles = 64 * static_cast<int>(kScreenDeadline / kWaitingReport + 10);
 
 // A progress text as the summary line shows it while `name` is walked:
 // "Reading <name>: <n> files, <size> so far". Gives n, or -1 when the text
@@ -128,7 +141,7 @@ TEST_F(ProgressTest, RowsAndProgressOnScreenWhileTheNextWalkRuns) {
     // make the progress text longer than the summary before it.
     const std::string names[] = {"one-of-two-sub-folders-with-quite-long-names",
                                  "two-of-two-sub-folders-with-quite-long-names"};
-    for (const std::string& name : names) MakeFiles(tree, "new/" + name, 640);
+    for (const std::string& name : names) MakeFiles(tree, "new/" + name, kWaitingFiles, 0);
 
     PressStart(WxPath(tree, "previous"));
     WaitFor("the previous listing on screen",
@@ -140,11 +153,14 @@ TEST_F(ProgressTest, RowsAndProgressOnScreenWhileTheNextWalkRuns) {
     ASSERT_GT(CountColour(RowsOnScreen(), kSmallFileColour), 0);
     ExpectSummaryInk(SummaryOnScreen(), previousSummary);
 
+    // From 0.25 s into the second walk, the screen is read at every report
+    // until it shows the first row and the progress (or kScreenDeadline has
+    // passed); the rest of the walk runs at full speed.
     int reports = 0;
     Clock::time_point secondSince;
     bool eventRan = false;
     bool eventRanDuringWalk = false;
-    bool captured = false;
+    bool read = false, shown = false;
     wxString walking, firstRow, label;
     wxImage rowsPixels, firstRowPixels, summaryPixels;
     Access(window).SetWalkProgressHook([&](const wxString& name) {
@@ -154,19 +170,27 @@ TEST_F(ProgressTest, RowsAndProgressOnScreenWhileTheNextWalkRuns) {
             window->CallAfter([&eventRan] { eventRan = true; });
         }
         eventRanDuringWalk = eventRanDuringWalk || eventRan;
-        wxMilliSleep(50);
-        if (captured || Clock::now() - secondSince < milliseconds(250)) return;
-        captured = true;
+        if (shown) return;
+        const Clock::duration since = Clock::now() - secondSince;
+        if (since < milliseconds(250)) {
+            wxMilliSleep(50);
+            return;
+        }
+        read = true;
         walking = name;
         firstRow = List()->GetItemText(0);
         label = Summary();
         rowsPixels = RowsOnScreen();
         firstRowPixels = RowOnScreen(0);
         summaryPixels = SummaryOnScreen();
+        shown = (CountColour(firstRowPixels, kFolderColour) > 0 &&
+                 SummaryInkSpans(summaryPixels, label)) ||
+                since >= kScreenDeadline;
+        if (!shown) wxMilliSleep(kWaitingReport.count());
     });
     PressStart(WxPath(tree, "new"));
     Access(window).SetWalkProgressHook(nullptr);
-    ASSERT_TRUE(captured) << "the second walk did not run 0.25 s (" << reports << " reports)";
+    ASSERT_TRUE(read) << "the second walk did not run 0.25 s (" << reports << " reports)";
 
     EXPECT_NE(walking, firstRow);
     EXPECT_GT(CountColour(firstRowPixels, kFolderColour), 0)
@@ -176,7 +200,7 @@ TEST_F(ProgressTest, RowsAndProgressOnScreenWhileTheNextWalkRuns) {
 
     const long count = ProgressCount(label, walking, "0.00 MB");
     EXPECT_GE(count, 64) << Utf8(label);
-    EXPECT_LE(count, 640) << Utf8(label);
+    EXPECT_LE(count, kWaitingFiles) << Utf8(label);
     ExpectSummaryInk(summaryPixels, label);
 
     EXPECT_FALSE(eventRanDuringWalk) << "an event was handled during the scan";
@@ -185,7 +209,7 @@ TEST_F(ProgressTest, RowsAndProgressOnScreenWhileTheNextWalkRuns) {
     EXPECT_TRUE(eventRan);
 
     // The scan's end puts the summary in place of the progress.
-    EXPECT_EQ(Summary(), WxPath(tree, "new") + ": 2 items, 1 KB total");
+    EXPECT_EQ(Summary(), WxPath(tree, "new") + ": 2 items,    0 B total");
     WaitForSummaryInk(Summary());
     ExpectSummaryInk(SummaryOnScreen(), Summary());
 }
@@ -289,24 +313,31 @@ TEST_F(ProgressTest, HeadingInStepWithTheColumnsAfterEveryScan) {
             PressStart(WxPath(tree));
         else
             ActivateNamed("sub");
-        RunPendingEvents(300);
         wxRect last;
         ASSERT_TRUE(List()->GetItemRect(List()->GetItemCount() - 1, last));
-        const int rowsRight = inkRight(body, 0, last.GetBottom());
-        const int headingRight = inkRight(heading, 0, heading->GetClientSize().y);
+        // Until the screen shows both in step (a compositor may show the
+        // repaint late), then checked.
+        int rowsRight = -1, headingRight = -1;
+        WaitFor("the sizes and the Size heading in step on the screen", [&] {
+            rowsRight = inkRight(body, 0, last.GetBottom());
+            headingRight = inkRight(heading, 0, heading->GetClientSize().y);
+            return rowsRight >= 0 && headingRight >= 0 && std::abs(headingRight - rowsRight) <= 12;
+        });
         ASSERT_GE(rowsRight, 0) << "no size on the screen";
         ASSERT_GE(headingRight, 0) << "no heading on the screen";
         EXPECT_NEAR(headingRight, rowsRight, 12) << "the heading is out of step with the sizes";
     }
 }
 
-// A row that waits for its repaint while the summary line is redrawn is not
-// lost. Three sub-folders: the first walk shows progress; the hook times the
-// end of that walk and the quick second one so that the second row comes
-// too soon after the first row's repaint, and the third walk's first report
-// finds the summary line due again. That redraw happens while the second
-// row waits; the row must still be on screen once its repaint is due.
-TEST_F(ProgressTest, RowWaitingWhileTheSummaryLineIsRedrawnIsDrawnLater) {
+// A row that waits for its repaint while the summary line is due is not
+// lost, nor held back by the line. Three sub-folders: the first walk shows
+// progress; the hook times the end of that walk and the quick second one so
+// that the second row comes too soon after the first row's repaint, and the
+// third walk's first report finds the summary line due again while the
+// second row waits. The row must be on screen during the third walk, and
+// that walk's progress in the line, however long drawing takes (were the
+// line redrawn alone, each redraw would put the row off again).
+TEST_F(ProgressTest, RowWaitingWhileTheSummaryLineIsDueIsDrawnDuringTheWalk) {
     fixture::TempTree tree;
     for (const char* name : {"a", "b", "c"}) tree.MakeFolder(std::string("new/") + name);
     // Which is walked when is the file system's order.
@@ -321,7 +352,7 @@ TEST_F(ProgressTest, RowWaitingWhileTheSummaryLineIsRedrawnIsDrawnLater) {
     ASSERT_EQ(order.size(), 3u);
     MakeFiles(tree, "new/" + order[0], 640);  // 10 reports, then the last
     tree.MakeFile("new/" + order[1] + "/f", 1);
-    MakeFiles(tree, "new/" + order[2], 640);
+    MakeFiles(tree, "new/" + order[2], kWaitingFiles, 0);
 
     // The first walk's last report comes this long after the summary line
     // was last drawn: the second walk's report is too early for a redraw
@@ -333,9 +364,9 @@ TEST_F(ProgressTest, RowWaitingWhileTheSummaryLineIsRedrawnIsDrawnLater) {
         int firstReports = 0;
         wxString lastLabel;
         Clock::time_point drawn, thirdSince;
-        bool thirdStarted = false, redrawnWhileWaiting = false, checked = false,
-             secondRowOnScreen = false;
-        Access(window).SetWalkProgressHook([&](const wxString&) {
+        bool thirdStarted = false, waitingWhenDue = false, checked = false,
+             secondRowOnScreen = false, thirdProgressShown = false;
+        Access(window).SetWalkProgressHook([&](const wxString& name) {
             const int rows = List()->GetItemCount();
             const wxString label = Summary();
             const bool redrawn = label != lastLabel;
@@ -354,16 +385,23 @@ TEST_F(ProgressTest, RowWaitingWhileTheSummaryLineIsRedrawnIsDrawnLater) {
                 if (!thirdStarted) {
                     thirdStarted = true;
                     thirdSince = Clock::now();
-                    redrawnWhileWaiting =
-                        redrawn && CountColour(RowOnScreen(1), kFolderColour) == 0;
+                    waitingWhenDue = CountColour(RowOnScreen(1), kFolderColour) == 0;
                 }
-                wxMilliSleep(20);
-                // From 80 ms on (its repaint is due by then), for as long as
-                // the walk runs: a compositor may show a frame a little later
-                // than it was drawn.
-                if (!secondRowOnScreen && Clock::now() - thirdSince >= milliseconds(80)) {
+                thirdProgressShown =
+                    thirdProgressShown || ProgressCount(label, name, "0.00 MB") >= 0;
+                if (secondRowOnScreen && thirdProgressShown) return;  // the rest at full speed
+                // From 80 ms on (its repaint is due by then), until the row
+                // shows or kScreenDeadline has passed: a compositor may show
+                // a frame well after it was drawn.
+                const Clock::duration since = Clock::now() - thirdSince;
+                if (since < milliseconds(80)) {
+                    wxMilliSleep(20);
+                } else if (since < kScreenDeadline) {
                     checked = true;
-                    secondRowOnScreen = CountColour(RowOnScreen(1), kFolderColour) > 0;
+                    secondRowOnScreen =
+                        secondRowOnScreen || CountColour(RowOnScreen(1), kFolderColour) > 0;
+                    if (!secondRowOnScreen || !thirdProgressShown)
+                        wxMilliSleep(kWaitingReport.count());
                 }
             }
         });
@@ -371,11 +409,13 @@ TEST_F(ProgressTest, RowWaitingWhileTheSummaryLineIsRedrawnIsDrawnLater) {
         Access(window).SetWalkProgressHook(nullptr);
         ASSERT_EQ(firstReports, 11);
         ASSERT_TRUE(checked);
-        if (!redrawnWhileWaiting) continue;  // the machine was too slow for the timing
+        if (!waitingWhenDue) continue;  // the machine was too slow for the timing
         EXPECT_TRUE(secondRowOnScreen) << "the second row was not drawn during the third walk";
+        EXPECT_TRUE(thirdProgressShown) << "the third walk's progress was not drawn";
         return;
     }
-    GTEST_SKIP() << "three attempts, and the summary line was never redrawn while a row waited";
+    GTEST_SKIP() << "three attempts, and the second row was never waiting when the third walk "
+                    "began";
 }
 
 // The summary line through Start, a drill-down, ".." and two scans that
@@ -386,7 +426,7 @@ TEST_F(ProgressTest, RowWaitingWhileTheSummaryLineIsRedrawnIsDrawnLater) {
 TEST_F(ProgressTest, SummaryLineAfterScansThatEndAndScansThatFail) {
     fixture::TempTree tree;
     MakeFiles(tree, "slow", 640);
-    MakeFiles(tree, "slow/inner", 640);
+    MakeFiles(tree, "slow/inner", kWaitingFiles, 0);
     tree.MakeFolder("gone");
     tree.MakeFile("x", 2000);
     const wxString root = WxPath(tree);
@@ -395,11 +435,14 @@ TEST_F(ProgressTest, SummaryLineAfterScansThatEndAndScansThatFail) {
     // What the hook saw during each walk, by sub-folder name.
     struct Walk {
         Clock::time_point since;
+        int reports = 0;
         // The count of the last progress text of this walk in the line.
         long lastCount = -1;
         // Read from the screen once the walk had run 0.25 s, during a
-        // drill-down (only the ".." row listed).
+        // drill-down (only the ".." row listed), until it showed the ".."
+        // row and the progress (or kScreenDeadline had passed).
         bool screenRead = false;
+        bool shown = false;
         bool parentRowOnScreen = false;
         bool earlierRowsOnScreen = false;
         wxString label;
@@ -410,10 +453,14 @@ TEST_F(ProgressTest, SummaryLineAfterScansThatEndAndScansThatFail) {
         const bool first = walks.find(name) == walks.end();
         Walk& walk = walks[name];
         if (first) walk.since = Clock::now();
-        wxMilliSleep(30);
         const long count = ProgressCount(Summary(), name, "0.00 MB");
         if (count >= 0) walk.lastCount = count;
-        if (Clock::now() - walk.since >= milliseconds(250) && List()->GetItemCount() == 1 &&
+        // Slowed past the progress delay (20 reports), then at full speed
+        // unless the screen is waited for.
+        if (walk.shown) return;
+        if (walk.reports++ < 20) wxMilliSleep(30);
+        const Clock::duration since = Clock::now() - walk.since;
+        if (since >= milliseconds(250) && List()->GetItemCount() == 1 &&
             List()->GetItemText(0) == "..") {
             const wxImage rows = RowsOnScreen();
             walk.screenRead = true;
@@ -422,6 +469,10 @@ TEST_F(ProgressTest, SummaryLineAfterScansThatEndAndScansThatFail) {
                 CountColour(rows, kFolderColour) > 0 || CountColour(rows, kSmallFileColour) > 0;
             walk.label = Summary();
             walk.summaryPixels = SummaryOnScreen();
+            walk.shown =
+                (walk.parentRowOnScreen && SummaryInkSpans(walk.summaryPixels, walk.label)) ||
+                since >= kScreenDeadline;
+            if (!walk.shown) wxMilliSleep(kWaitingReport.count());
         }
     });
 
@@ -443,7 +494,7 @@ TEST_F(ProgressTest, SummaryLineAfterScansThatEndAndScansThatFail) {
     EXPECT_GE(ProgressCount(inner.label, "inner", "0.00 MB"), 64) << Utf8(inner.label);
     ASSERT_LT(inner.label.length(), rootSummary.length());
     ExpectSummaryInk(inner.summaryPixels, inner.label);
-    const wxString slowSummary = WxPath(tree, "slow") + ": 641 items, 1 KB total";
+    const wxString slowSummary = WxPath(tree, "slow") + ": 641 items,  640 B total";
     EXPECT_EQ(Summary(), slowSummary);
 
     ActivateNamed("..");  // from memory

@@ -53,7 +53,7 @@ trap 'exit 143' TERM
 trap 'exit 130' INT
 socket=
 tries=0
-while [ -z "$socket" ] && [ $tries -lt 200 ]; do
+while [ -z "$socket" ] && [ $tries -lt 1200 ]; do
     sleep 0.05
     tries=$((tries + 1))
     for s in "$work"/runtime/wayland-*; do
