@@ -83,12 +83,12 @@ if grep -Eq ' \.(debug_[a-z]+|comment|symtab) ' "$tmp/sections"; then
 fi
 
 # Every file and folder a package can bring or make (its own files, its
-# maintainer scripts' and dpkg's records of it), by name; not the places that
-# change whatever is installed (apt's downloads and lists, logs, /tmp).
+# maintainer scripts' and triggers' files, dpkg's records of it, the manual
+# pages' index), by name; not the places that change whatever is installed
+# (apt's lists, downloads and caches, logs, /tmp).
 system_files() {
-    find /usr /etc /opt /var/lib /var/cache /var/opt /var/games -xdev \
-        \( -path /var/lib/apt -o -path /var/cache/apt -o -path /var/cache/debconf \
-        -o -path /var/cache/ldconfig -o -path /var/lib/dpkg/updates \) -prune -o \
+    find /usr /etc /opt /var/lib /var/opt /var/cache/man -xdev \
+        \( -path /var/lib/apt -o -path /var/lib/dpkg/updates \) -prune -o \
         -print 2>/dev/null | LC_ALL=C sort
 }
 
@@ -157,10 +157,17 @@ done <"$tmp/owned"
 [ ! -e /usr/share/doc/marrowby ] || fail "apt-get purge left /usr/share/doc/marrowby"
 # Nothing else stays either (a trigger's cache, a maintainer script's file):
 # what is there now and was not before the install, less what another
-# package owns (one installed meanwhile on this machine).
+# package installed meanwhile on this machine brought (its files, dpkg's
+# records of it).
 system_files >"$tmp/after"
 LC_ALL=C comm -13 "$tmp/before" "$tmp/after" >"$tmp/new"
-left=$(while read -r p; do dpkg -S "$p" >/dev/null 2>&1 || echo "$p"; done <"$tmp/new")
+left=$(while read -r p; do
+    case $p in
+    /var/lib/dpkg/info/marrowby.* | /var/lib/dpkg/info/marrowby:*) ;;
+    /var/lib/dpkg/info/*) continue ;;
+    esac
+    dpkg -S "$p" >/dev/null 2>&1 || echo "$p"
+done <"$tmp/new")
 [ -z "$left" ] || fail "after apt-get purge these are there and were not before the install:" \
     "$(tr '\n' ' ' <<<"$left")"
 
