@@ -22,15 +22,17 @@
 
 namespace {
 
-// Reports that a screen read failed and why, once per test and reason.
-wxImage Unread(const std::string& why) {
+// Reports that a screen read (of the area `where` names) failed and why,
+// once per test and reason (whatever the area).
+wxImage Unread(const std::string& why, const std::string& where = std::string()) {
     static std::string last;
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     const std::string key =
         (test ? std::string(test->test_suite_name()) + "." + test->name() : "") + "\n" + why;
     if (key != last) {
         last = key;
-        ADD_FAILURE() << "the screen could not be read: " << why;
+        ADD_FAILURE() << "the screen could not be read" << (where.empty() ? "" : " (" + where + ")")
+                      << ": " << why;
     }
     return wxImage();
 }
@@ -90,19 +92,19 @@ wxImage WaylandPixels(const wxRect& rect) {
         std::copy(data.begin(), data.end(), image.GetData());
         return image;
     }
-    std::string why = "grim -g '" + geometry + "'";
+    std::string why;
     if (!said.empty())
-        why += ": " + said;
+        why = "grim: " + said;
     else if (status != 0)
-        why += " exited with status " +
-               std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+        why = "grim exited with status " +
+              std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     else if (!header)
-        why += " gave no PPM image";
+        why = "grim gave no PPM image";
     else if (width != rect.width || height != rect.height)
-        why += " gave an image of " + std::to_string(width) + "x" + std::to_string(height);
+        why = "grim gave an image of " + std::to_string(width) + "x" + std::to_string(height);
     else
-        why += " gave a short image";
-    return Unread(why);
+        why = "grim gave a short image";
+    return Unread(why, "grim -g '" + geometry + "'");
 }
 
 // The first X error raised while a read is made, as the server names it.
@@ -155,8 +157,9 @@ wxImage ScreenPixels(wxWindow* window, const wxRect& rect) {
     if (!shot) {
         const std::string area = std::to_string(rect.width) + "x" + std::to_string(rect.height) +
                                  " at " + std::to_string(at.x) + "," + std::to_string(at.y);
-        return Unread("XGetImage of the root window, " + area + ": " +
-                      (g_xError.empty() ? std::string("no image and no error") : g_xError));
+        return Unread(g_xError.empty() ? std::string("XGetImage gave no image and no error")
+                                       : "XGetImage: " + g_xError,
+                      "the root window, " + area);
     }
     wxImage image(rect.width, rect.height);
     for (int y = 0; y < rect.height; ++y) {
