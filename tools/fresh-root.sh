@@ -175,8 +175,11 @@ in_root() { chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"; }
 
 # ---- the commit under test, cloned inside the root by the root's own git
+# Cloned from the repository's own git folder, so that a worktree (whose
+# .git names a folder outside it) serves as well as a clone.
+gitdir=$(git -C "$here" -c safe.directory='*' rev-parse --path-format=absolute --git-common-dir)
 mkdir -p "$root/mnt/origin"
-mount --bind -o ro "$here" "$root/mnt/origin"
+mount --bind -o ro "$gitdir" "$root/mnt/origin"
 mount -o remount,bind,ro "$root/mnt/origin"
 log "cloning $commit into the root"
 in_root git -c safe.directory='*' clone -q --no-checkout /mnt/origin /root/marrowby \
