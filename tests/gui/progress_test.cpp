@@ -60,15 +60,23 @@ constexpr milliseconds kWaitingReport(110);
 constexpr int kWaitingFiles = 64 * static_cast<int>(kScreenDeadline / kWaitingReport + 10);
 
 // A progress text as the summary line shows it while `name` is walked:
-// "Reading <name>: <n> files, <size> so far". Gives n, or -1 when the text
-// is not one.
+// "Reading <name>: <n> files, <size> so far", n grouped by the locale's
+// thousands separator ("1,728"; "1.728" in German). Gives n, or -1 when the
+// text is not one.
 long ProgressCount(const wxString& text, const wxString& name, const wxString& size) {
     const wxString head = "Reading " + name + ": ";
     const wxString tail = " files, " + size + " so far";
     if (!text.StartsWith(head) || !text.EndsWith(tail)) return -1;
-    long n = -1;
     const wxString number = text.Mid(head.length(), text.length() - head.length() - tail.length());
-    return number.ToLong(&n) ? n : -1;
+    wxString digits;
+    for (const wxUniChar c : number) {
+        if (c >= '0' && c <= '9')
+            digits += c;
+        else if (c != ',' && c != '.' && c != ' ' && c != 0xA0 && c != 0x202F && c != '\'')
+            return -1;
+    }
+    long n = -1;
+    return !digits.empty() && digits.ToLong(&n) ? n : -1;
 }
 
 class ProgressTest : public WindowTest {
