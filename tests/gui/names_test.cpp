@@ -4,6 +4,7 @@
 // the summary line and the path field never go blank, a file's details box
 // gives its own path and size, and Start on the path a drill-down showed
 // scans that very folder.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "fixture_tree.h"
 #include "list_rows.h"
 #include "modal_hook.h"
+#include "pacing.h"
 #include "window_fixture.h"
 
 namespace {
@@ -196,6 +198,44 @@ TEST_F(NamesTest, EveryNameShowsOpensItsOwnFolderAndKeepsTheTotals) {
         EXPECT_EQ(box.message,
                   "File: " + file->path + "\r\nSize: " + std::to_string(7 + i) + " bytes");
         EXPECT_EQ(filenames::ToBytes(file->path), tree.Path("f/" + entry.name));
+    }
+}
+
+// While a sub-folder's walk runs, the progress line names it: never blank,
+// whatever its bytes. The pacing clock steps a second at every look, so every
+// report of the walk is drawn.
+TEST_F(NamesTest, ProgressLineNamesTheFolderWalked) {
+    fixture::TempTree tree;
+    const std::vector<Entry> names = Names();
+    for (const Entry& entry : names) {
+        tree.MakeFolder(entry.name);
+        for (int i = 0; i < 200; ++i) tree.MakeFile(entry.name + "/" + std::to_string(i), 1);
+    }
+    auto now = pacing::Clock::now();
+    Access(window).SetPacingClock([&now] { return now += std::chrono::seconds(1); });
+    std::vector<std::string> walked, lines, drawn;
+    Access(window).SetWalkProgressHook([&](const wxString& name) {
+        walked.push_back(filenames::ToBytes(name));
+        lines.push_back(Shown(Summary()));
+        drawn.push_back(DrawnSummary());
+    });
+    PressStart(WxPath(tree));
+    Access(window).SetWalkProgressHook(nullptr);
+    Access(window).SetPacingClock(pacing::Clock::now);
+
+    for (const Entry& entry : names) {
+        SCOPED_TRACE(entry.what);
+        const wxString shown = filenames::FromBytes(entry.name);
+        bool reported = false;
+        for (size_t i = 0; i < walked.size(); ++i) {
+            if (walked[i] != entry.name) continue;
+            reported = true;
+            EXPECT_EQ(lines[i].rfind("Reading " + Shown(shown) + ": ", 0), 0u) << lines[i];
+            EXPECT_EQ(drawn[i].rfind("Reading ", 0), 0u) << "drawn: " << drawn[i];
+            EXPECT_NE(drawn[i].find(entry.start), std::string::npos) << "drawn: " << drawn[i];
+            EXPECT_NE(drawn[i].find(" files, "), std::string::npos) << "drawn: " << drawn[i];
+        }
+        EXPECT_TRUE(reported) << "its walk reported nothing";
     }
 }
 
