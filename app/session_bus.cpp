@@ -1,17 +1,18 @@
 #include "session_bus.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
 namespace session {
 
 std::vector<Setting> ForAbsentBus(const std::function<const char*(const char*)>& lookup,
-                                  const std::function<bool(const std::string&)>& isSocket) {
+                                  const std::function<bool(const std::string&)>& isUserBus) {
     const char* address = lookup("DBUS_SESSION_BUS_ADDRESS");
     if (address && *address) return {};
     const char* runtimeDir = lookup("XDG_RUNTIME_DIR");
-    if (runtimeDir && *runtimeDir && isSocket(std::string(runtimeDir) + "/bus")) return {};
+    if (runtimeDir && *runtimeDir && isUserBus(std::string(runtimeDir) + "/bus")) return {};
 
     std::vector<Setting> settings = {{"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
     const char* backend = lookup("GSETTINGS_BACKEND");
@@ -19,14 +20,15 @@ std::vector<Setting> ForAbsentBus(const std::function<const char*(const char*)>&
     return settings;
 }
 
-bool IsSocket(const std::string& path) {
+bool IsUserBusSocket(const std::string& path) {
     struct stat status;
-    return ::stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
+    return ::lstat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode) &&
+           status.st_uid == ::getuid();
 }
 
 void KeepOffAbsentBus() {
     const auto lookup = [](const char* name) -> const char* { return std::getenv(name); };
-    for (const Setting& setting : ForAbsentBus(lookup, IsSocket))
+    for (const Setting& setting : ForAbsentBus(lookup, IsUserBusSocket))
         ::setenv(setting.first.c_str(), setting.second.c_str(), 1);
 }
 

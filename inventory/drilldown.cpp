@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "filenames.h"
-
 disk::Folder OpenForDrillDown(const ItemStore& items, long folderIndex) {
     // The items from the folder up to (not including) the Start folder.
     std::vector<const Item*> way;
@@ -17,7 +15,7 @@ disk::Folder OpenForDrillDown(const ItemStore& items, long folderIndex) {
     }
     if (!at || !at->folderId) return disk::Folder();
 
-    disk::Folder folder = disk::Folder::Open(filenames::ToBytes(at->path));
+    disk::Folder folder = disk::Folder::Open(at->pathBytes);
     if (!folder.IsOpen() || folder.Id() != *at->folderId) return disk::Folder();
     for (auto step = way.rbegin(); step != way.rend(); ++step) {
         const Item& item = **step;
@@ -26,8 +24,8 @@ disk::Folder OpenForDrillDown(const ItemStore& items, long folderIndex) {
         // named the next step.
         const bool entered = &item == way.front();
         if (!entered && !item.folderId) return disk::Folder();
-        disk::Folder next = disk::Folder::OpenWithin(
-            folder, std::vector<std::string>{filenames::ToBytes(item.name)});
+        disk::Folder next =
+            disk::Folder::OpenWithin(folder, std::vector<std::string>{item.nameBytes});
         if (!next.IsOpen()) return disk::Folder();
         if (!entered && next.Id() != *item.folderId) return disk::Folder();
         folder = std::move(next);

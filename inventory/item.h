@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include <wx/dynarray.h>
 #include <wx/hashmap.h>
@@ -16,10 +17,18 @@
 // destruction. It never owns the items whose indices it holds.
 struct Item {
     bool isFolder = false;
-    // Full path used to reach the entry in the file system.
+    // Full path of the entry, as it is shown (the summary line, the picker, a
+    // file's details): the text filenames::FromBytes makes of `pathBytes`.
     wxString path;
-    // The entry's name as listed in its parent folder; empty for a scan's root.
+    // The entry's name as listed in its parent folder, as it is shown (its
+    // row): the text filenames::FromBytes makes of `nameBytes`. Empty for a
+    // scan's root.
     wxString name;
+    // The bytes of the path and of the name, as the file system has them:
+    // what opens, lists and sizes the entry. Names are bytes, not text, and
+    // their text serves display only.
+    std::string pathBytes;
+    std::string nameBytes;
     // Bytes: a file's own size; for a folder the total beneath it, replaced by
     // the sum of its listed entries once the folder itself is scanned. 0 when
     // the size could not be had.

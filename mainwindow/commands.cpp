@@ -8,7 +8,6 @@
 
 #include "folderdialog.h"
 #include "mainwindow.h"
-#include "status_text.h"
 
 void MainWindow::OnButtonClick(wxCommandEvent& /*event*/) {
     wxSetCursor(wxCursor(wxCURSOR_WAIT));
@@ -32,10 +31,11 @@ void MainWindow::OnListctrlItemActivated(wxListEvent& event) {
         return;
     }
 
-    // The path is shown with its control and directional formatting
-    // characters visible, and cannot reorder the text around it.
-    wxMessageBox(wxString::Format(_("File: %s\r\nSize: %llu bytes"),
-                                  sizes::Isolated(sizes::Visible(item->path)),
+    // The box's text can be selected and copied: the path is given as the
+    // characters it is made of, with no marks around it, so that what is
+    // copied names the file. It ends its line, so nothing of the box's own
+    // text follows it there for it to reorder.
+    wxMessageBox(wxString::Format(_("File: %s\r\nSize: %llu bytes"), item->path,
                                   static_cast<unsigned long long>(item->size)),
                  _("File Details"), wxOK | wxICON_INFORMATION);
 }

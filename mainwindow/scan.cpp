@@ -88,20 +88,37 @@ void MainWindow::DrawScan(pacing::ScanPacer& pacer, pacing::Draw draw,
     pacer.Drawn();
 }
 
+namespace {
+
+// `path` with every run of separators made one and no trailing separator,
+// "/" for the file-system root: what wxFileName::DirName and GetPath make of
+// a path's text, done on its bytes.
+std::string SingleSeparators(const std::string& path) {
+    std::string single;
+    single.reserve(path.size());
+    for (const char c : path)
+        if (c != '/' || single.empty() || single.back() != '/') single += c;
+    if (single.size() > 1 && single.back() == '/') single.pop_back();
+    return single;
+}
+
+}  // namespace
+
 void MainWindow::ClearContent() { Inventory().Clear(); }
 
 // One folder's scan under way.
 struct MainWindow::FolderScan {
     FolderScan(const wxString& path, const pacing::Now& clock)
-        : dirName(wxFileName::DirName(path)),
-          folderPath(dirName.GetPath(wxPATH_GET_VOLUME)),
-          pacer(clock) {}
+        : dirName(wxFileName::DirName(path)), pacer(clock) {}
 
     const wxFileName dirName;
-    // Single separators, no trailing one; "/" for the file-system root. A new
-    // root is opened by this path too: with a trailing separator a path of
-    // 4,095 bytes, the longest the system takes, would be one byte too long.
-    const wxString folderPath;
+    // The folder's path with single separators, no trailing one; "/" for the
+    // file-system root: its bytes, and its text as it is shown. The entries'
+    // paths are made of it. A new root is opened by these bytes: with a
+    // trailing separator a path of 4,095 bytes, the longest the system
+    // takes, would be one byte too long.
+    std::string folderBytes;
+    wxString folderPath;
     pacing::ScanPacer pacer;
     // The folder's item and its index.
     Item* folder = nullptr;
@@ -142,8 +159,13 @@ void MainWindow::AddRootFolder(FolderScan& scan, long folderIndex) {
     auto* folder = new Item;
     folder->isFolder = true;
     folder->parent = folderIndex;
+    // The path the user gave is text: its bytes are what it names.
+    scan.folderPath = scan.dirName.GetPath(wxPATH_GET_VOLUME);
+    scan.folderBytes = filenames::ToBytes(scan.folderPath);
     folder->name = scan.dirName.GetFullName();
+    folder->nameBytes = filenames::ToBytes(folder->name);
     folder->path = scan.folderPath;
+    folder->pathBytes = scan.folderBytes;
     folder->size = 0;
     folder->scanned = false;
     scan.folder = folder;
@@ -153,6 +175,9 @@ void MainWindow::AddRootFolder(FolderScan& scan, long folderIndex) {
 void MainWindow::ReuseFolder(FolderScan& scan, long folderIndex) {
     scan.folder = Inventory().Find(folderIndex);
     scan.folder->size = 0;
+    // The folder's own bytes, never its shown text.
+    scan.folderBytes = SingleSeparators(scan.folder->pathBytes);
+    scan.folderPath = filenames::FromBytes(scan.folderBytes);
     scan.index = folderIndex;
     DisplayParentRow(scan.folder->parent);
     scan.row = 1;
@@ -163,7 +188,7 @@ void MainWindow::OpenFolder(FolderScan& scan, bool newRoot) {
     // drill-down reaches the folder from the Start folder through the tree
     // only (drilldown.h).
     if (newRoot)
-        scan.listed = disk::Folder::Open(filenames::ToBytes(scan.folderPath));
+        scan.listed = disk::Folder::Open(scan.folderBytes);
     else
         scan.listed = OpenForDrillDown(Inventory(), scan.index);
     // The folder listed is the one recorded from now on: later drill-downs
@@ -178,6 +203,10 @@ Item* MainWindow::NewEntryItem(const FolderScan& scan, const disk::Entry& entry,
     item->isFolder = isFolder;
     item->scanned = false;
     item->parent = scan.index;
+    item->nameBytes = entry.name;
+    item->pathBytes = scan.folderBytes + '/' + entry.name;
+    // The texts FromBytes makes of the bytes: the text of a path is the
+    // texts of its parts, as a separator is never part of a sequence.
     item->name = filenames::FromBytes(entry.name);
     item->path = scan.folderPath + separator + item->name;
     return item;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "filenames.h"
+
 long InventoryBuilder::AddRoot(const wxString& path, std::uint64_t size) {
     const long index = Add(true, "", path, size, -1);
     Get(index).parent = index;
@@ -37,6 +39,8 @@ long InventoryBuilder::Add(bool isFolder, const wxString& name, const wxString& 
     item->isFolder = isFolder;
     item->name = name;
     item->path = path;
+    item->nameBytes = filenames::ToBytes(name);
+    item->pathBytes = filenames::ToBytes(path);
     item->size = size;
     item->parent = parent;
     const long index = m_Store.Add(item);

@@ -11,7 +11,9 @@
 
 // Adds items to one store (such as the window's). Every item is the store's
 // to free once added; a folder's or file's path is its folder's path, "/" and
-// its name, and it is listed as its folder's last entry. Sizes are stored as
+// its name (names and paths given as text, their bytes what
+// filenames::ToBytes makes of them), and it is listed as its folder's last
+// entry. Sizes are stored as
 // given, not rolled up.
 class InventoryBuilder {
 public:

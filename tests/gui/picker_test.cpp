@@ -303,6 +303,52 @@ TEST_F(PickerTest, BrowseOpensOnThePickersFolderAndHandsBackTheChoice) {
     }
 }
 
+// Folders whose names are not valid UTF-8 (one that an old decoder would
+// read as its sibling, one holding an encoded surrogate) reach the picker
+// from the Browse dialog and from a drill-down, and Start on the path shown
+// scans each one, not its sibling.
+TEST_F(PickerTest, NamesThatAreNotUtf8ReachStartFromBrowseAndDrillDown) {
+    fixture::TempTree tree;
+    const std::vector<std::string> names = {"C_fe_\xfe\xab\xab\xab\xab\xab\xab",
+                                            "C_fe_\xfd\xab\xab\xab\xab\xab", "S_\xed\xa0\x80"};
+    for (size_t i = 0; i < names.size(); ++i) {
+        tree.MakeFolder(names[i]);
+        tree.MakeFile(names[i] + "/f", 100 + i);
+    }
+    const auto expectScanOf = [&](size_t i) {
+        EXPECT_EQ(filenames::ToBytes(Access(window).DirPicker()->GetPath()), tree.Path(names[i]));
+        ClickStart();
+        ASSERT_NE(Find(0), nullptr) << "no scan happened";
+        EXPECT_EQ(At(0)->pathBytes, tree.Path(names[i]));
+        const std::vector<Row> rows = Rows(Access(window).ListCtrl());
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(At(rows[0].data)->size, 100 + i) << "another folder's file";
+    };
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "folder " << i << ", chosen with Browse");
+        Access(window).DirPicker()->SetPath(WxPath(tree));
+        RunPendingEvents(30);
+        std::string openedOn;
+        wxTEST_DIALOG(ClickOn(Access(window).DirPicker()->GetPickerCtrl());
+                      RunPendingEvents(100),
+                      AnswerFolderDialog(openedOn, tree.Path(names[i]), wxID_OK));
+        expectScanOf(i);
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "folder " << i << ", entered");
+        Access(window).DirPicker()->SetPath(WxPath(tree));
+        ClickStart();
+        const std::vector<Row> rows = Rows(Access(window).ListCtrl());
+        long row = -1;
+        for (size_t r = 0; r < rows.size(); ++r)
+            if (At(rows[r].data)->nameBytes == names[i]) row = static_cast<long>(r);
+        ASSERT_GE(row, 0);
+        ActivateRow(row);
+        RunPendingEvents(30);
+        expectScanOf(i);
+    }
+}
+
 // The path field offers no emoji chooser, which would write the user's
 // settings (its recent emoji): neither Ctrl+. nor the context menu opens
 // one. A plain text field beside it, which has the chooser, shows that the

@@ -36,7 +36,6 @@ int main(int argc, char** argv) {
 
     watchdog::Arm(kWatchdogSeconds, "GUI test watchdog: no progress, giving up");
 
-    filenames::UseRoundTripFileNames();
     // As the program does before GTK starts: where no session bus can be
     // found, none is autolaunched (it would outlive the test program).
     session::KeepOffAbsentBus();
@@ -48,6 +47,9 @@ int main(int argc, char** argv) {
                      std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(unset)");
         return 1;
     }
+    // As the program does once the toolkit has started (which sets a
+    // file-name conversion of its own): the program's decoder of names.
+    filenames::UseRoundTripFileNames();
     // The toolkit keeps GTK from setting the locale, so the program runs in
     // the C locale. The tests take the environment's instead: the numbers
     // they check to the character must read the same in any locale.

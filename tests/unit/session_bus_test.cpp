@@ -47,6 +47,10 @@ TEST(SessionBusTest, SettingsOnlyWhereNoBusCanBeFound) {
     tree.MakeFile("plainfile/bus", 0);
     tree.MakeFolder("empty");
     const SocketFile socket(tree.Path("withbus/bus"));
+    // A runtime folder whose "bus" is a link to that socket: the bus library
+    // looks at the link itself and takes it for no bus.
+    tree.MakeFolder("linked");
+    tree.MakeSymlink("linked/bus", tree.Path("withbus/bus"));
 
     const std::vector<Setting> disabled = {{"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
                                            {"GSETTINGS_BACKEND", "memory"}};
@@ -71,6 +75,7 @@ TEST(SessionBusTest, SettingsOnlyWhereNoBusCanBeFound) {
         {"an empty address", {{"DBUS_SESSION_BUS_ADDRESS", ""}}, disabled},
         {"a runtime folder without bus", {{"XDG_RUNTIME_DIR", tree.Path("empty")}}, disabled},
         {"a plain file named bus", {{"XDG_RUNTIME_DIR", tree.Path("plainfile")}}, disabled},
+        {"a link to the bus socket", {{"XDG_RUNTIME_DIR", tree.Path("linked")}}, disabled},
         {"a runtime folder that is gone", {{"XDG_RUNTIME_DIR", tree.Path("gone")}}, disabled},
         {"an empty runtime folder name", {{"XDG_RUNTIME_DIR", ""}}, disabled},
         {"the user's own settings back end",
@@ -84,8 +89,32 @@ TEST(SessionBusTest, SettingsOnlyWhereNoBusCanBeFound) {
             const auto found = c.environment.find(name);
             return found == c.environment.end() ? nullptr : found->second.c_str();
         };
-        EXPECT_EQ(session::ForAbsentBus(lookup, session::IsSocket), c.expected);
+        EXPECT_EQ(session::ForAbsentBus(lookup, session::IsUserBusSocket), c.expected);
     }
+}
+
+// A bus socket of another user (the runtime folder left in the environment
+// after `su` without "-") is no bus of this user's: the bus library refuses
+// it, so a bus would be launched, unless the program disables it.
+TEST(SessionBusTest, AnotherUsersSocketIsNoBus) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a socket to another user needs root";
+    fixture::TempTree tree;
+    tree.MakeFolder("theirs");
+    tree.MakeFolder("ours");
+    const SocketFile theirs(tree.Path("theirs/bus"));
+    const SocketFile ours(tree.Path("ours/bus"));
+    constexpr uid_t kNobody = 65534;
+    ASSERT_EQ(::lchown(tree.Path("theirs/bus").c_str(), kNobody, kNobody), 0);
+
+    EXPECT_FALSE(session::IsUserBusSocket(tree.Path("theirs/bus")));
+    EXPECT_TRUE(session::IsUserBusSocket(tree.Path("ours/bus")));
+    const std::string theirsDir = tree.Path("theirs");
+    const auto lookup = [&theirsDir](const char* name) -> const char* {
+        return std::string(name) == "XDG_RUNTIME_DIR" ? theirsDir.c_str() : nullptr;
+    };
+    const std::vector<Setting> disabled = {{"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
+                                           {"GSETTINGS_BACKEND", "memory"}};
+    EXPECT_EQ(session::ForAbsentBus(lookup, session::IsUserBusSocket), disabled);
 }
 
 }  // namespace
