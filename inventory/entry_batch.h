@@ -1,7 +1,8 @@
 // Private to inventory/ (the walk's own files): not for use outside it.
 //
 // Reading a folder's entries in large getdents64 batches, each entry with its
-// kind from d_type.
+// kind from d_type. An entry whose inode number is 0 is no entry (ls and find
+// leave it out as well): a file system may list one for a name that is gone.
 #pragma once
 
 #include <dirent.h>
@@ -17,11 +18,13 @@ namespace disk {
 constexpr std::size_t kBatchBytes = 64 * 1024;
 
 // Layout of the records getdents64 fills in (struct linux_dirent64): the
-// record length at byte 16, the entry type at byte 18, the name from byte 19.
+// record length at byte 16, the entry type at byte 18, the name from byte 19,
+// the inode number at byte 0.
+constexpr std::size_t kInoOffset = offsetof(struct dirent64, d_ino);
 constexpr std::size_t kReclenOffset = offsetof(struct dirent64, d_reclen);
 constexpr std::size_t kTypeOffset = offsetof(struct dirent64, d_type);
 constexpr std::size_t kNameOffset = offsetof(struct dirent64, d_name);
-static_assert(kReclenOffset == 16 && kTypeOffset == 18 && kNameOffset == 19,
+static_assert(kInoOffset == 0 && kReclenOffset == 16 && kTypeOffset == 18 && kNameOffset == 19,
               "unexpected linux_dirent64 layout");
 
 // A batch buffer, aligned like the records in it.
@@ -39,7 +42,7 @@ private:
 };
 
 // Calls visit(name, d_type) for each entry in the `bytes` bytes of a batch,
-// "." and ".." left out.
+// "." and ".." and entries of inode 0 left out.
 template <typename Visit>
 void ForEachEntry(char* batch, long bytes, Visit&& visit) {
     for (long at = 0; at < bytes;) {
@@ -48,6 +51,9 @@ void ForEachEntry(char* batch, long bytes, Visit&& visit) {
         std::memcpy(&reclen, record + kReclenOffset, sizeof reclen);
         if (reclen == 0) break;  // never filled in by the kernel; guards against a loop
         at += reclen;
+        std::uint64_t ino;
+        std::memcpy(&ino, record + kInoOffset, sizeof ino);
+        if (ino == 0) continue;
         const char* name = record + kNameOffset;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
         visit(name, static_cast<unsigned char>(record[kTypeOffset]));

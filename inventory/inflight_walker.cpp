@@ -13,6 +13,7 @@
 #include "entry_batch.h"
 #include "open_levels.h"
 #include "walk_path.h"
+#include "walker.h"
 
 namespace disk {
 
@@ -20,8 +21,9 @@ namespace {
 
 // Handles of folders given up while requests in flight still name them, kept
 // open until their last answer is in; past this many the walk waits for
-// answers first.
-constexpr std::size_t kMaxParked = 8;
+// answers first. With the levels' handles, those opened ahead and the ring's
+// own, the walk holds at most 64.
+constexpr std::size_t kMaxParked = 7;
 // Sub-folders opened ahead of the walk, their openat in flight or done: in
 // all, and in any one folder. Reading a folder takes at least two round trips
 // (its entries, then the end of them), opening one two (lookup, open), so a
@@ -95,6 +97,11 @@ public:
 
 protected:
     std::size_t InFlightCount() const { return m_InFlight; }
+    // A request came back because the kernel could start no worker for the
+    // ring (at the user's process limit): from then on every request is
+    // made on this thread, since each one handed to the ring would only come
+    // back the same way, at the cost of a round through it.
+    bool NoWorkers() const { return m_NoWorkers; }
 
     // A free request, waiting for answers while none is.
     Request* Take() {
@@ -139,16 +146,32 @@ protected:
     // Waits for at least one answer (sending what was queued first) and
     // takes in every answer there is. Nothing to wait for when nothing is in
     // flight.
+    // Waits kWalkWaitReportMs at a time; after each such wait with no answer
+    // StillWaiting is called.
     void WaitOne() {
         if (m_InFlight == 0) return;
-        while (io_uring_submit_and_wait(&m_Ring, 1) == -EINTR) {}
-        m_Queued = 0;
-        io_uring_cqe* cqe;
+        io_uring_cqe* cqe = nullptr;
+        for (;;) {
+            __kernel_timespec wait{kWalkWaitReportMs / 1000, (kWalkWaitReportMs % 1000) * 1000000L};
+            const int got = io_uring_submit_and_wait_timeout(&m_Ring, &cqe, 1, &wait, nullptr);
+            m_Queued = 0;
+            if (got == -ETIME) {
+                StillWaiting();
+                continue;
+            }
+            if (got >= 0) break;
+            if (got == -EINTR) continue;
+            // The wait with a timeout failed otherwise (an old kernel with no
+            // room for its timeout request): a plain wait.
+            while (io_uring_submit_and_wait(&m_Ring, 1) == -EINTR) {}
+            break;
+        }
         while (io_uring_peek_cqe(&m_Ring, &cqe) == 0) {
             Request* r = static_cast<Request*>(io_uring_cqe_get_data(cqe));
             const int res = cqe->res;
             io_uring_cqe_seen(&m_Ring, cqe);
             --m_InFlight;
+            if (res == -ECANCELED) m_NoWorkers = true;
             Done(*r, res);
             const int dirfd = r->dirfd;
             m_Free.push_back(r);
@@ -182,6 +205,9 @@ protected:
     // What the answer `res` to `r` does.
     virtual void Done(Request& r, int res) = 0;
 
+    // The wait for an answer has lasted kWalkWaitReportMs more.
+    virtual void StillWaiting() {}
+
 private:
     void Queue(io_uring_sqe* sqe, Request* r) {
         io_uring_sqe_set_data(sqe, r);
@@ -212,6 +238,7 @@ private:
     // Requests in flight that name each handle, by handle number.
     std::vector<unsigned> m_Uses;
     std::vector<UniqueFd> m_Parked;
+    bool m_NoWorkers = false;
 };
 
 // Whether `error`, the answer to a request, is the entry's own: it is gone,
@@ -250,7 +277,7 @@ public:
     ~InFlightWalker() override { WaitAll(); }
 
     std::uint64_t Run(UniqueFd rootFd, const Status& root) {
-        Level& start = m_Levels.Start(std::move(rootFd), root.dev);
+        Level& start = m_Levels.Start(std::move(rootFd), root.dev, root.ino);
         ReadFolder(start.fd.Get(), root.dev, start.pending);
         OpenAhead(0);
         while (Step()) {}
@@ -308,10 +335,14 @@ private:
         UniqueFd fd;
         bool tried = false;
         std::deque<Ahead>* ahead = AheadIn(depth);
+        int error = 0;
         if (ahead != nullptr && ahead->front().offset == offset) {
             Ahead& next = ahead->front();
+            m_AwaitedOpen = name;
             while (next.request != nullptr) WaitOne();
+            m_AwaitedOpen = nullptr;
             fd = std::move(next.fd);
+            error = next.error;
             // Refused for want of handles, or not carried out: opened again
             // below (making room first when short of handles).
             tried = fd || FinalForTheEntry(next.error);
@@ -319,9 +350,17 @@ private:
             --m_AheadCount;
             if (ahead->empty()) m_Ahead[depth].reset();
         }
-        if (!tried) fd = m_Levels.OpenSubFolder(name);
+        if (!tried) {
+            fd = m_Levels.OpenSubFolder(name);
+            if (!fd) error = m_Levels.OpenError();
+        }
         OpenAhead(depth);
-        if (!fd) return true;  // gone, no longer a folder, or not ours to read: skipped
+        if (!fd) {
+            // Listed as a folder but not one (any more, or where the listing
+            // lies): counted as what it is.
+            if (error == ENOTDIR || error == ELOOP) SizeHere(top.fd.Get(), top.dev, name, false);
+            return true;  // gone, no longer a folder, or not ours to read: skipped
+        }
 
         Level& child = m_Levels.Child();
         DropAhead(depth + 1);
@@ -344,6 +383,7 @@ private:
     // Hands the openat of the next sub-folders of the current level (at
     // `depth`) to the ring, as many as the bounds allow.
     void OpenAhead(std::size_t depth) {
+        if (NoWorkers()) m_AheadLimit = 0;
         Level& level = m_Levels.Top();
         if (!level.fd) return;
         const std::deque<Ahead>* known = AheadIn(depth);
@@ -393,13 +433,17 @@ private:
     // `parentDev`, and notes its device in `child.dev`. A statx of the handle
     // with AT_STATX_DONT_SYNC asks no server: the open brought the
     // attributes. One on a kernel interface file system is not read at all:
-    // it adds nothing and leaves nothing to visit.
+    // it adds nothing and leaves nothing to visit; nor is a loop.
     void ReadSubFolder(dev_t parentDev, Level& child) {
         child.dev = parentDev;
+        child.ino = 0;
         Status st;
-        if (StatusOf(child.fd.Get(), st) && st.dev != parentDev) {
+        if (StatusOf(child.fd.Get(), st)) {
+            // A folder above it met again: a loop, not entered.
+            if (m_Levels.IsAbove(st.dev, st.ino)) return;
             child.dev = st.dev;
-            if (m_Devices.IsKernel(st.dev, child.fd.Get())) return;
+            child.ino = st.ino;
+            if (st.dev != parentDev && m_Devices.IsKernel(st.dev, child.fd.Get())) return;
         }
         ReadFolder(child.fd.Get(), child.dev, child.pending);
     }
@@ -440,6 +484,10 @@ private:
     }
 
     void Size(int fd, dev_t dev, const char* name, bool follow) {
+        if (NoWorkers()) {
+            SizeHere(fd, dev, name, follow);
+            return;
+        }
         Request* r = Take();
         if (!CopyName(r, name, std::strlen(name))) {
             Return(r);
@@ -449,7 +497,6 @@ private:
         r->dirfd = fd;
         r->dev = dev;
         r->follow = follow;
-        ++m_SizesInFlight;
         SubmitSize(r);
     }
 
@@ -470,11 +517,11 @@ private:
             r.ahead->request = nullptr;
             r.ahead->fd = std::move(fd);
             r.ahead->error = res < 0 ? -res : 0;
-            // Short of handles: open nothing ahead from now on.
-            if (res == -EMFILE || res == -ENFILE) m_AheadLimit = 0;
+            // Short of handles, or no worker to open them: open nothing
+            // ahead from now on.
+            if (res == -EMFILE || res == -ENFILE || NoWorkers()) m_AheadLimit = 0;
             return;
         }
-        --m_SizesInFlight;
         if (res == 0)
             CountStatus(r.dirfd, r.dev, r.name, r.follow, ToStatus(r.sx));
         else if (!FinalForTheEntry(-res))
@@ -488,14 +535,56 @@ private:
             CountStatus(fd, dev, name, follow, st);
     }
 
-    // Counts what the status `st` of a file or link says it holds.
+    // Counts what the status `st` of a file or link says it holds. One that
+    // is a folder (listed as a file or link by a listing that lies, or one
+    // that became a folder since) is walked as the folder it is.
     void CountStatus(int fd, dev_t dev, const char* name, bool follow, const Status& st) {
+        if (S_ISDIR(st.mode)) {
+            Status own;
+            if (!follow || (StatusAt(fd, name, AT_SYMLINK_NOFOLLOW, own) && S_ISDIR(own.mode)))
+                WalkFoundFolder(fd, dev, name);
+            return;
+        }
         std::optional<std::uint64_t> size;
         if (follow)
             size = FollowedSizeOf(m_Devices, fd, dev, name, st);
-        else if (!S_ISDIR(st.mode))  // a file that became a folder since: not visited
+        else
             size = SizeAsItIs(m_Devices, fd, dev, name, st);
         if (size) Count(*size);
+    }
+
+    // The folder `name` of the folder open as `fd` (on `dev`), which was not
+    // listed as one: walked here and now by the serial walk, its counts
+    // added to the walk's. Its level may be gone by the time its status
+    // comes back, so it is not handed to the levels; the folders above it
+    // are those of the levels down to its folder's, or, where that folder is
+    // no level (any more), every level and that folder itself.
+    void WalkFoundFolder(int fd, dev_t dev, const char* name) {
+        UniqueFd sub(openat(fd, name, kSubFolderFlags));
+        Status st;
+        if (!sub || !StatusOf(sub.Get(), st)) return;
+        const long depth = m_Levels.DepthOf(fd);
+        std::vector<FolderKey> above =
+            m_Levels.KeysTo(depth >= 0 ? static_cast<std::size_t>(depth) : m_Levels.Depth());
+        Status parent;
+        if (depth < 0 && StatusOf(fd, parent)) above.push_back(FolderKey{parent.dev, parent.ino});
+        for (const FolderKey& key : above) {
+            if (key.dev == st.dev && key.ino == st.ino && key.ino != 0) return;  // a loop
+        }
+        if (st.dev != dev && m_Devices.IsKernel(st.dev, sub.Get())) return;
+        struct Offset : WalkObserver {
+            WalkObserver* outer;
+            std::uint64_t files, bytes;
+            void Progress(std::uint64_t f, std::uint64_t b) override {
+                outer->Progress(files + f, bytes + b);
+            }
+        } offset;
+        offset.outer = m_Observer;
+        offset.files = m_Files;
+        offset.bytes = m_Total;
+        Walker walker(m_Observer != nullptr ? &offset : nullptr);
+        m_Total += walker.Run(std::move(sub), st, std::move(above));
+        m_Files += walker.Files();
     }
 
     void Count(std::uint64_t size) {
@@ -504,18 +593,25 @@ private:
     }
 
     // One more entry met: every kWalkReportEntries of them the observer is
-    // told the counts of every entry met so far, once their sizes are in.
+    // told the counts of what has come back so far (waiting for what is in
+    // flight would empty the ring at every report).
     void Met() {
         if (--m_UntilReport == 0) {
             m_UntilReport = kWalkReportEntries;
-            WaitForSizes();
             m_Observer->Progress(m_Files, m_Total);
         }
     }
 
-    // Waits until no statx is in flight (opens may still be).
-    void WaitForSizes() {
-        while (m_SizesInFlight > 0) WaitOne();
+    // An answer is late: the observer is told which folder the walk waits
+    // for, the sub-folder whose open it waits for, else the current one.
+    void StillWaiting() override {
+        if (m_Observer == nullptr) return;
+        std::string folder = m_Levels.PathBelowStart();
+        if (m_AwaitedOpen != nullptr) {
+            if (!folder.empty()) folder += '/';
+            folder += m_AwaitedOpen;
+        }
+        m_Observer->Waiting(folder, m_Files, m_Total);
     }
 
     Batch m_Batch;
@@ -525,7 +621,8 @@ private:
     std::vector<std::unique_ptr<std::deque<Ahead>>> m_Ahead;
     std::size_t m_AheadCount = 0;
     std::size_t m_AheadLimit = kMaxOpenAhead;
-    std::size_t m_SizesInFlight = 0;
+    // The name of the sub-folder whose open the walk waits for, if any.
+    const char* m_AwaitedOpen = nullptr;
     Devices m_Devices;
     std::uint64_t m_Total = 0;
     std::uint64_t m_Files = 0;
@@ -543,6 +640,10 @@ public:
     void Run(const std::vector<std::string>& names) {
         for (std::size_t i = 0; i < names.size(); ++i) {
             const std::string& name = names[i];
+            if (NoWorkers()) {
+                m_Sizes[i] = FollowedSize(m_Devices, m_Fd, m_Dev, name.c_str());
+                continue;
+            }
             Request* r = Take();
             if (name.find('\0') != std::string::npos || !CopyName(r, name.data(), name.size())) {
                 Return(r);

@@ -12,9 +12,12 @@
 //
 // Everything else is the serial walk's: the same levels and handle bound
 // (OpenLevels), the same rules for what each entry contributes (kernel_fs.h),
-// the same totals and the same progress reports (at each report the sizes
-// still in flight are waited for, so the counts are those of every entry met
-// so far). A folder handle is closed only once no request in flight names it.
+// the same totals. Its progress reports count the answers in so far (a
+// report never waits for the ring to empty); the last one is whole. A folder
+// handle is closed only once no request in flight names it. Where an answer
+// is a second late, the observer is told which folder the walk waits for.
+// Once the kernel can start no worker for the ring, the rest of the walk
+// makes its requests on this thread, one at a time.
 #pragma once
 
 #include <cstdint>

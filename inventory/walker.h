@@ -3,11 +3,18 @@
 // The serial walk beneath one folder: one system call at a time. Each folder
 // is read completely, its files sized on its handle one statx each, and the
 // names of its sub-folders kept until they are visited (OpenLevels); a
-// sub-folder on a kernel interface file system is not visited.
+// sub-folder on a kernel interface file system is not visited, nor one that
+// is a folder above it met again (a loop).
+//
+// An entry's kind is the one its status gives: the listing's d_type only
+// spares a status where it cannot mislead (a folder is opened as one, and
+// counts as what it is when it is not one; a file or link is looked at with
+// statx anyway).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "disk.h"
 #include "entry_batch.h"
@@ -23,15 +30,18 @@ public:
 
     // The total beneath the folder open as `rootFd`, whose status is `root`.
     // Takes the handle over; it stays open until the Walker is destroyed.
-    // Run once per Walker.
-    std::uint64_t Run(UniqueFd rootFd, const Status& root);
+    // Run once per Walker. `outer`: the folders above it, for the loop check.
+    std::uint64_t Run(UniqueFd rootFd, const Status& root, std::vector<FolderKey> outer = {});
+
+    // Files whose sizes are in the total.
+    std::uint64_t Files() const { return m_Files; }
 
 private:
     bool Step();
     void ReadSubFolder(dev_t parentDev, Level& child);
     void ReadFolder(int fd, std::string& pending);
     void CountAsItIs(int fd, const char* name, std::string& pending);
-    void CountTarget(int fd, const char* name);
+    void CountTarget(int fd, const char* name, std::string& pending);
     void Count(std::uint64_t size) {
         m_Total += size;
         ++m_Files;
@@ -40,11 +50,8 @@ private:
 
     Batch m_Batch;
     OpenLevels m_Levels;
-    // The device of the folder being read (for a sub-folder, its parent's
-    // until ReadSubFolder knows better), and whether a regular file read so
-    // far lies on it.
+    // The device of the folder being read.
     dev_t m_FolderDev = 0;
-    bool m_FileOnFolderDevice = false;
     Devices m_Devices;
     std::uint64_t m_Total = 0;
     // Files whose sizes are in m_Total.

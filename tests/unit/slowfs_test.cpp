@@ -38,12 +38,25 @@ std::string Show(const std::optional<std::uint64_t>& value) {
     return value ? std::to_string(*value) : "none";
 }
 
+// The reports of a walk: how many, the last, and whether each count stayed
+// at or above the one before.
 class Recorder : public disk::WalkObserver {
 public:
     void Progress(std::uint64_t files, std::uint64_t bytes) override {
-        text += "(" + std::to_string(files) + ", " + std::to_string(bytes) + ") ";
+        if (files < m_Files || bytes < m_Bytes) monotonic = false;
+        m_Files = files;
+        m_Bytes = bytes;
+        ++count;
     }
-    std::string text;
+    std::string Summary() const {
+        return std::to_string(count) + " reports, the last (" + std::to_string(m_Files) + ", " +
+               std::to_string(m_Bytes) + ")" + (monotonic ? "" : ", going down");
+    }
+    int count = 0;
+    bool monotonic = true;
+
+private:
+    std::uint64_t m_Files = 0, m_Bytes = 0;
 };
 
 // About 300 entries: folders two levels deep with files of every size
@@ -116,8 +129,8 @@ TEST_F(SlowFsTest, BothWalksGiveTheBackingTotalsWithTheSameRequests) {
         for (const std::string& rel : folders)
             totals += Show(disk::FolderTotal(m_Mount->Path() + "/" + rel)) + " ";
         EXPECT_EQ(totals, backing);
-        EXPECT_EQ(top + " " + reports.text,
-                  Show(disk::FolderTotal(m_Tree.Path("t"))) + " " + backingReports.text);
+        EXPECT_EQ(top + " " + reports.Summary(),
+                  Show(disk::FolderTotal(m_Tree.Path("t"))) + " " + backingReports.Summary());
     }
     // 323 entries beneath t, each looked up once (and a link's target), 27
     // folders opened and each read to its end in two reads; no getattr.
