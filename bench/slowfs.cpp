@@ -361,8 +361,11 @@ int main(int argc, char** argv) {
 
     char name[] = "slowfs";
     char dashO[] = "-o";
-    char options[] = "ro,fsname=slowfs,subtype=slowfs";
-    char* fuseArgv[] = {name, dashO, options, nullptr};
+    // Run by root, the mount is open to every user (the benchmark walks it
+    // as another user, at that user's process limit).
+    std::string options = "ro,fsname=slowfs,subtype=slowfs";
+    if (geteuid() == 0) options += ",allow_other";
+    char* fuseArgv[] = {name, dashO, &options[0], nullptr};
     fuse_args args = FUSE_ARGS_INIT(3, fuseArgv);
     fuse_session* se = fuse_session_new(&args, &ops, sizeof ops, nullptr);
     if (se == nullptr) return 1;
