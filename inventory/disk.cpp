@@ -28,19 +28,26 @@ namespace disk {
 
 namespace {
 
+// The listing buffer for a folder on a file system of type `type` (nothing:
+// not known): a large one where each read is a round trip.
+std::size_t BatchBytesFor(const std::optional<unsigned long>& type) {
+    return type && walk::PaysInFlight(*type) ? kRoundTripBatchBytes : kBatchBytes;
+}
+
 // The walk beneath the folder open as `fd` (status `st`, on a file system of
 // type `type`, nothing when unknown), on the path chosen for it; the serial
 // walk when the kernel refuses a ring.
 std::uint64_t Walk(UniqueFd fd, const Status& st, std::optional<unsigned long> type,
                    WalkObserver* observer) {
+    const std::size_t batch = BatchBytesFor(type);
     if (walk::TriesInFlight(type.value_or(0), type.has_value())) {
-        if (const std::optional<std::uint64_t> total = WalkInFlight(fd, st, observer)) {
+        if (const std::optional<std::uint64_t> total = WalkInFlight(fd, st, observer, batch)) {
             walk::NoteTaken(walk::Taken::InFlight);
             return *total;
         }
     }
     walk::NoteTaken(walk::Taken::Serial);
-    Walker walker(observer);
+    Walker walker(observer, batch);
     return walker.Run(std::move(fd), st);
 }
 
@@ -84,7 +91,7 @@ bool ListFolder(const Folder& folder, std::vector<Entry>& entries) {
     if (!folder.IsOpen()) return false;
     const int fd = folder.Handle();
     lseek(fd, 0, SEEK_SET);
-    Batch batch;
+    Batch batch(BatchBytesFor(folder.m_FileSystem));
     for (;;) {
         const long bytes = batch.Read(fd);
         if (bytes <= 0) break;  // end of the folder, or a failure: keep what was read

@@ -90,6 +90,7 @@ private:
     // folder's status cannot be read.
     explicit Folder(UniqueFd handle);
 
+    friend bool ListFolder(const Folder&, std::vector<Entry>&);
     friend std::vector<std::optional<std::uint64_t>> FileSizesAt(const Folder&,
                                                                  const std::vector<std::string>&);
     friend std::optional<std::uint64_t> FolderTotalAt(const Folder&, const std::string&,

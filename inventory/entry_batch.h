@@ -14,8 +14,13 @@
 
 namespace disk {
 
-// Room for about 2,000 entries with short names per getdents64 call.
+// Room for about 2,000 entries with short names per getdents64 call ...
 constexpr std::size_t kBatchBytes = 64 * 1024;
+// ... and for about 30,000 where each call is a round trip (FUSE and network
+// file systems: the kernel's FUSE fills a listing request as large as the
+// caller's buffer, up to 1 MiB, so a folder of 20,000 files is read in 2
+// round trips instead of 12).
+constexpr std::size_t kRoundTripBatchBytes = 1024 * 1024;
 
 // Layout of the records getdents64 fills in (struct linux_dirent64): the
 // record length at byte 16, the entry type at byte 18, the name from byte 19,
@@ -30,7 +35,8 @@ static_assert(kInoOffset == 0 && kReclenOffset == 16 && kTypeOffset == 18 && kNa
 // A batch buffer, aligned like the records in it.
 class Batch {
 public:
-    Batch() : m_Words(new std::uint64_t[kBatchBytes / sizeof(std::uint64_t)]) {}
+    explicit Batch(std::size_t bytes = kBatchBytes)
+        : m_Words(new std::uint64_t[bytes / sizeof(std::uint64_t)]), m_Bytes(bytes) {}
     char* data() { return reinterpret_cast<char*>(m_Words.get()); }
 
     // Reads the next batch of entries of `fd`: the number of bytes filled in,
@@ -39,6 +45,7 @@ public:
 
 private:
     std::unique_ptr<std::uint64_t[]> m_Words;
+    std::size_t m_Bytes;
 };
 
 // Calls visit(name, d_type) for each entry in the `bytes` bytes of a batch,

@@ -273,7 +273,8 @@ bool CopyName(Request* r, const char* name, std::size_t length) {
 
 class InFlightWalker : public InFlight {
 public:
-    explicit InFlightWalker(WalkObserver* observer) : m_Levels(Keeper()), m_Observer(observer) {}
+    InFlightWalker(WalkObserver* observer, std::size_t batchBytes)
+        : m_Batch(batchBytes), m_Levels(Keeper()), m_Observer(observer) {}
     ~InFlightWalker() override { WaitAll(); }
 
     std::uint64_t Run(UniqueFd rootFd, const Status& root) {
@@ -687,8 +688,8 @@ bool walk::RingGranted() {
 }
 
 std::optional<std::uint64_t> WalkInFlight(UniqueFd& rootFd, const Status& root,
-                                          WalkObserver* observer) {
-    InFlightWalker walker(observer);
+                                          WalkObserver* observer, std::size_t batchBytes) {
+    InFlightWalker walker(observer, batchBytes);
     if (!walker.Open(walk::InFlightBound())) return std::nullopt;
     return walker.Run(std::move(rootFd), root);
 }

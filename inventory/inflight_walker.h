@@ -35,9 +35,9 @@ namespace disk {
 // the serial Walker gives it, with requests in flight. Nothing, with `rootFd`
 // left to the caller, when the kernel refuses a ring (io_uring_setup fails:
 // a seccomp sandbox, kernel.io_uring_disabled, an old kernel); the handle is
-// taken over otherwise.
+// taken over otherwise. Folders are read `batchBytes` at a time.
 std::optional<std::uint64_t> WalkInFlight(UniqueFd& rootFd, const Status& root,
-                                          WalkObserver* observer);
+                                          WalkObserver* observer, std::size_t batchBytes);
 
 // For each of `names`, what FileSizeAt gives for that entry of the folder open
 // as `fd` on `dev` (not a kernel interface file system), all in flight; false

@@ -25,8 +25,10 @@ namespace disk {
 
 class Walker {
 public:
-    // `observer` (null for none) is told the progress as the walk goes.
-    explicit Walker(WalkObserver* observer) : m_Observer(observer) {}
+    // `observer` (null for none) is told the progress as the walk goes;
+    // folders are read `batchBytes` at a time.
+    explicit Walker(WalkObserver* observer, std::size_t batchBytes = kBatchBytes)
+        : m_Batch(batchBytes), m_Observer(observer) {}
 
     // The total beneath the folder open as `rootFd`, whose status is `root`.
     // Takes the handle over; it stays open until the Walker is destroyed.

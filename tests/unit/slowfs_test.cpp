@@ -218,6 +218,30 @@ const char* PathName(Path path) {
     return path == Path::Serial ? "serial" : path == Path::Chosen ? "chosen" : "in flight";
 }
 
+// Where each listing request is a round trip, a folder of 5,000 entries
+// (about 200 KB of listing) is read in one request and the one that finds its
+// end, by the listing and by every walk.
+TEST(SlowFsListing, ALargeFolderIsReadInTwoRequests) {
+    TempTree tree;
+    for (int f = 0; f < 5000; ++f)
+        tree.MakeFile("t/a-rather-long-file-name-" + std::to_string(f), 1);
+    slowfs::Mount mount(tree.Root(), 0);
+    if (!mount.IsMounted()) GTEST_SKIP() << "FUSE cannot be mounted here: " << mount.Why();
+    const std::string top = mount.Path() + "/t";
+    mount.TakeCounts();
+    std::vector<disk::Entry> entries;
+    ASSERT_TRUE(disk::ListFolder(top, entries));
+    EXPECT_EQ(entries.size(), 5000u);
+    EXPECT_EQ(mount.TakeCounts().readdir, 2u) << "the listing";
+    for (const Path path : EveryPath()) {
+        SCOPED_TRACE(PathName(path));
+        disk::walk::Force(path);
+        EXPECT_EQ(Show(disk::FolderTotal(top)), "5000");
+        EXPECT_EQ(mount.TakeCounts().readdir, 2u);
+    }
+    disk::walk::Force(Path::Chosen);
+}
+
 // A file system that lies (slowfs --hostile): a folder that holds itself
 // with one inode number at every depth, entries whose listed kind is not
 // their kind, an entry listed with inode 0. Every walk gives the same
