@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "entry_batch.h"
+#include "inflight_file_pass.h"
 #include "inflight_walker.h"
 #include "kernel_fs.h"
 #include "open_levels.h"

@@ -1,7 +1,5 @@
 #include "inflight_walker.h"
 
-#include <liburing.h>
-#include <limits.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,19 +9,13 @@
 #include <utility>
 
 #include "entry_batch.h"
+#include "io_ring.h"
 #include "open_levels.h"
 #include "walk_path.h"
 #include "walker.h"
 
 namespace disk {
 
-namespace {
-
-// Handles of folders given up while requests in flight still name them, kept
-// open until their last answer is in; past this many the walk waits for
-// answers first. With the levels' handles, those opened ahead and the ring's
-// own, the walk holds at most 64.
-constexpr std::size_t kMaxParked = 7;
 // Sub-folders opened ahead of the walk, their openat in flight or done: in
 // all, and in any one folder. Reading a folder takes at least two round trips
 // (its entries, then the end of them), opening one two (lookup, open), so a
@@ -31,27 +23,6 @@ constexpr std::size_t kMaxParked = 7;
 // bound leaves room for the folders above the current one.
 constexpr std::size_t kMaxOpenAhead = 24;
 constexpr std::size_t kMaxOpenAheadInFolder = 4;
-
-struct Ahead;
-
-// One request in flight: a statx of an entry (to size it) or an openat of a
-// sub-folder (to read it next). Its name is copied in, since the kernel reads
-// it only when the request is submitted.
-struct Request {
-    enum Kind : unsigned char { kSize, kOpen };
-    Kind kind = kSize;
-    // kSize: links followed (a link entry, or an entry of the file pass).
-    bool follow = false;
-    // The folder handle the name is relative to, and its device.
-    int dirfd = -1;
-    dev_t dev = 0;
-    // kOpen: where the handle goes (null once nothing waits for it).
-    Ahead* ahead = nullptr;
-    // kSize in a file pass: which entry.
-    std::size_t index = 0;
-    struct statx sx;
-    char name[NAME_MAX + 1];
-};
 
 // A sub-folder whose openat was handed to the ring ahead of the walk.
 struct Ahead {
@@ -63,213 +34,7 @@ struct Ahead {
     int error = 0;
 };
 
-// The ring and the requests in it. Derived classes say what an answer does.
-class InFlight {
-public:
-    virtual ~InFlight() {
-        // Every answer is taken in before a handle it names can go (the
-        // derived class waits for them; this is the last resort).
-        if (m_Ready) io_uring_queue_exit(&m_Ring);
-    }
-
-    // Sets the ring up for `bound` requests in flight; false when the kernel
-    // refuses it or lacks the requests used.
-    bool Open(unsigned bound) {
-        io_uring_params params;
-        std::memset(&params, 0, sizeof params);
-        if (io_uring_queue_init_params(bound, &m_Ring, &params) != 0) return false;
-        m_Ready = true;
-        std::unique_ptr<io_uring_probe, void (*)(io_uring_probe*)> probe(
-            io_uring_get_probe_ring(&m_Ring), io_uring_free_probe);
-        if (!probe || !io_uring_opcode_supported(probe.get(), IORING_OP_STATX) ||
-            !io_uring_opcode_supported(probe.get(), IORING_OP_OPENAT))
-            return false;
-        // The kernel's workers for the ring: as many as requests in flight
-        // (by default a few per processor would carry them out, and the rest
-        // would queue behind them).
-        unsigned workers[2] = {bound, bound};
-        io_uring_register_iowq_max_workers(&m_Ring, workers);
-        m_Requests.reset(new Request[bound]);
-        m_Free.reserve(bound);
-        for (unsigned i = bound; i > 0; --i) m_Free.push_back(&m_Requests[i - 1]);
-        return true;
-    }
-
-protected:
-    std::size_t InFlightCount() const { return m_InFlight; }
-    // A request came back because the kernel could start no worker for the
-    // ring (at the user's process limit): from then on every request is
-    // made on this thread, since each one handed to the ring would only come
-    // back the same way, at the cost of a round through it.
-    bool NoWorkers() const { return m_NoWorkers; }
-
-    // A free request, waiting for answers while none is.
-    Request* Take() {
-        while (m_Free.empty()) WaitOne();
-        Request* r = m_Free.back();
-        m_Free.pop_back();
-        return r;
-    }
-
-    // Gives back a request taken but not submitted.
-    void Return(Request* r) { m_Free.push_back(r); }
-
-    // Hands `r` (its name and folder filled in) to the ring as a statx of
-    // its entry, links followed or not as r->follow says.
-    void SubmitSize(Request* r) {
-        r->kind = Request::kSize;
-        io_uring_sqe* sqe = io_uring_get_sqe(&m_Ring);
-        io_uring_prep_statx(sqe, r->dirfd, r->name,
-                            (r->follow ? 0 : AT_SYMLINK_NOFOLLOW) | kStatusFlags, kStatusMask,
-                            &r->sx);
-        Queue(sqe, r);
-    }
-
-    // Hands `r` to the ring as the openat of its sub-folder. IOSQE_ASYNC: no
-    // attempt inline, which on a slow file system would only find that the
-    // open has to wait.
-    void SubmitOpen(Request* r) {
-        r->kind = Request::kOpen;
-        io_uring_sqe* sqe = io_uring_get_sqe(&m_Ring);
-        io_uring_prep_openat(sqe, r->dirfd, r->name, kSubFolderFlags, 0);
-        sqe->flags |= IOSQE_ASYNC;
-        Queue(sqe, r);
-    }
-
-    // Sends what was queued to the kernel.
-    void Flush() {
-        if (m_Queued == 0) return;
-        while (io_uring_submit(&m_Ring) == -EINTR) {}
-        m_Queued = 0;
-    }
-
-    // Waits for at least one answer (sending what was queued first) and
-    // takes in every answer there is. Nothing to wait for when nothing is in
-    // flight.
-    // Waits kWalkWaitReportMs at a time; after each such wait with no answer
-    // StillWaiting is called.
-    void WaitOne() {
-        if (m_InFlight == 0) return;
-        io_uring_cqe* cqe = nullptr;
-        for (;;) {
-            __kernel_timespec wait{kWalkWaitReportMs / 1000, (kWalkWaitReportMs % 1000) * 1000000L};
-            const int got = io_uring_submit_and_wait_timeout(&m_Ring, &cqe, 1, &wait, nullptr);
-            m_Queued = 0;
-            if (got == -ETIME) {
-                StillWaiting();
-                continue;
-            }
-            if (got >= 0) break;
-            if (got == -EINTR) continue;
-            // The wait with a timeout failed otherwise (an old kernel with no
-            // room for its timeout request): a plain wait.
-            while (io_uring_submit_and_wait(&m_Ring, 1) == -EINTR) {}
-            break;
-        }
-        while (io_uring_peek_cqe(&m_Ring, &cqe) == 0) {
-            Request* r = static_cast<Request*>(io_uring_cqe_get_data(cqe));
-            const int res = cqe->res;
-            io_uring_cqe_seen(&m_Ring, cqe);
-            --m_InFlight;
-            if (res == -ECANCELED) m_NoWorkers = true;
-            Done(*r, res);
-            const int dirfd = r->dirfd;
-            m_Free.push_back(r);
-            Unuse(dirfd);
-        }
-    }
-
-    // Waits until nothing is in flight.
-    void WaitAll() {
-        while (m_InFlight > 0) WaitOne();
-    }
-
-    // The handle `fd`, given up: closed now when no request in flight names
-    // it, else once the last one's answer is in.
-    void Park(UniqueFd fd) {
-        if (!fd) return;
-        const int n = fd.Get();
-        const auto at = static_cast<std::size_t>(n);
-        if (at >= m_Uses.size() || m_Uses[at] == 0) return;
-        m_Parked.push_back(std::move(fd));
-        while (m_Parked.size() > kMaxParked) WaitOne();
-    }
-
-    // Closes every parked handle (waiting for the answers that name them).
-    bool CloseParked() {
-        if (m_Parked.empty()) return false;
-        while (!m_Parked.empty()) WaitOne();
-        return true;
-    }
-
-    // What the answer `res` to `r` does.
-    virtual void Done(Request& r, int res) = 0;
-
-    // The wait for an answer has lasted kWalkWaitReportMs more.
-    virtual void StillWaiting() {}
-
-private:
-    void Queue(io_uring_sqe* sqe, Request* r) {
-        io_uring_sqe_set_data(sqe, r);
-        ++m_Queued;
-        ++m_InFlight;
-        const std::size_t n = static_cast<std::size_t>(r->dirfd);
-        if (n >= m_Uses.size()) m_Uses.resize(n + 64, 0);
-        ++m_Uses[n];
-    }
-
-    void Unuse(int dirfd) {
-        if (--m_Uses[static_cast<std::size_t>(dirfd)] != 0) return;
-        for (std::size_t i = 0; i < m_Parked.size(); ++i) {
-            if (m_Parked[i].Get() == dirfd) {
-                m_Parked[i] = std::move(m_Parked.back());
-                m_Parked.pop_back();
-                return;
-            }
-        }
-    }
-
-    io_uring m_Ring;
-    bool m_Ready = false;
-    std::unique_ptr<Request[]> m_Requests;
-    std::vector<Request*> m_Free;
-    std::size_t m_InFlight = 0;
-    unsigned m_Queued = 0;
-    // Requests in flight that name each handle, by handle number.
-    std::vector<unsigned> m_Uses;
-    std::vector<UniqueFd> m_Parked;
-    bool m_NoWorkers = false;
-};
-
-// Whether `error`, the answer to a request, is the entry's own: it is gone,
-// is no longer what it was listed as, or is not ours to read, and asking
-// again on this thread would only hear the same. Any other error says that
-// the kernel could not carry the request out (ECANCELED when it could start
-// no worker for the ring, as at the user's process limit; EAGAIN, EINTR,
-// ENOMEM; EMFILE for want of handles), so the request is made again here.
-bool FinalForTheEntry(int error) {
-    switch (error) {
-        case ENOENT:
-        case ENOTDIR:
-        case ELOOP:
-        case EACCES:
-        case EPERM:
-        case ENAMETOOLONG:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// Copies `name` into `r`: false when it is longer than NAME_MAX bytes, as a
-// name on some FUSE and network file systems can be (255 UTF-16 units shown
-// as UTF-8); such an entry is asked about on this thread instead.
-bool CopyName(Request* r, const char* name, std::size_t length) {
-    if (length > NAME_MAX) return false;
-    std::memcpy(r->name, name, length);
-    r->name[length] = '\0';
-    return true;
-}
+namespace {
 
 class InFlightWalker : public InFlight {
 public:
@@ -631,76 +396,13 @@ private:
     unsigned m_UntilReport = kWalkReportEntries;
 };
 
-// The file pass of a listed folder, in flight.
-class FileSizes : public InFlight {
-public:
-    FileSizes(int fd, dev_t dev, std::vector<std::optional<std::uint64_t>>& sizes)
-        : m_Fd(fd), m_Dev(dev), m_Sizes(sizes) {}
-    ~FileSizes() override { WaitAll(); }
-
-    void Run(const std::vector<std::string>& names) {
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            const std::string& name = names[i];
-            if (NoWorkers()) {
-                m_Sizes[i] = FollowedSize(m_Devices, m_Fd, m_Dev, name.c_str());
-                continue;
-            }
-            Request* r = Take();
-            if (name.find('\0') != std::string::npos || !CopyName(r, name.data(), name.size())) {
-                Return(r);
-                m_Sizes[i] = FollowedSize(m_Devices, m_Fd, m_Dev, name.c_str());
-                continue;
-            }
-            r->dirfd = m_Fd;
-            r->dev = m_Dev;
-            r->follow = true;
-            r->index = i;
-            SubmitSize(r);
-            if ((i + 1) % 64 == 0) Flush();
-        }
-        WaitAll();
-    }
-
-private:
-    void Done(Request& r, int res) override {
-        if (res == 0)
-            m_Sizes[r.index] = FollowedSizeOf(m_Devices, m_Fd, m_Dev, r.name, ToStatus(r.sx));
-        else if (!FinalForTheEntry(-res))  // not carried out: asked again here
-            m_Sizes[r.index] = FollowedSize(m_Devices, m_Fd, m_Dev, r.name);
-    }
-
-    int m_Fd;
-    dev_t m_Dev;
-    std::vector<std::optional<std::uint64_t>>& m_Sizes;
-    Devices m_Devices;
-};
-
-// The ring alone, for RingGranted.
-class Probe : public InFlight {
-    void Done(Request&, int) override {}
-};
-
 }  // namespace
-
-bool walk::RingGranted() {
-    Probe probe;
-    return probe.Open(1);
-}
 
 std::optional<std::uint64_t> WalkInFlight(UniqueFd& rootFd, const Status& root,
                                           WalkObserver* observer, std::size_t batchBytes) {
     InFlightWalker walker(observer, batchBytes);
     if (!walker.Open(walk::InFlightBound())) return std::nullopt;
     return walker.Run(std::move(rootFd), root);
-}
-
-bool SizesInFlight(int fd, dev_t dev, const std::vector<std::string>& names,
-                   std::vector<std::optional<std::uint64_t>>& sizes) {
-    sizes.assign(names.size(), std::nullopt);
-    FileSizes pass(fd, dev, sizes);
-    if (!pass.Open(walk::InFlightBound())) return false;
-    pass.Run(names);
-    return true;
 }
 
 }  // namespace disk

@@ -39,10 +39,4 @@ namespace disk {
 std::optional<std::uint64_t> WalkInFlight(UniqueFd& rootFd, const Status& root,
                                           WalkObserver* observer, std::size_t batchBytes);
 
-// For each of `names`, what FileSizeAt gives for that entry of the folder open
-// as `fd` on `dev` (not a kernel interface file system), all in flight; false
-// (nothing sized) when the kernel refuses a ring.
-bool SizesInFlight(int fd, dev_t dev, const std::vector<std::string>& names,
-                   std::vector<std::optional<std::uint64_t>>& sizes);
-
 }  // namespace disk
