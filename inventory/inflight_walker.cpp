@@ -12,6 +12,7 @@
 #include "io_ring.h"
 #include "open_levels.h"
 #include "walk_path.h"
+#include "walk_tally.h"
 #include "walker.h"
 
 namespace disk {
@@ -39,7 +40,7 @@ namespace {
 class InFlightWalker : public InFlight {
 public:
     InFlightWalker(WalkObserver* observer, std::size_t batchBytes)
-        : m_Batch(batchBytes), m_Levels(Keeper()), m_Observer(observer) {}
+        : m_Batch(batchBytes), m_Levels(Keeper()), m_Tally(observer) {}
     ~InFlightWalker() override { WaitAll(); }
 
     std::uint64_t Run(UniqueFd rootFd, const Status& root) {
@@ -48,8 +49,8 @@ public:
         OpenAhead(0);
         while (Step()) {}
         WaitAll();
-        if (m_Observer) m_Observer->Progress(m_Files, m_Total);
-        return m_Total;
+        m_Tally.Finish();
+        return m_Tally.Total();
     }
 
     // A level's handle goes once nothing in flight names it; what was
@@ -242,7 +243,9 @@ private:
                         // FIFO, socket, device: no size, and never opened.
                         break;
                 }
-                if (m_Observer) Met();
+                // Counts of what has come back so far: a report that waited
+                // for what is in flight would empty the ring each time.
+                m_Tally.Met();
             });
             Flush();
         }
@@ -273,7 +276,7 @@ private:
             pending.append(name, std::strlen(name) + 1);
             return;
         }
-        if (const auto size = SizeAsItIs(m_Devices, fd, dev, name, st)) Count(*size);
+        if (const auto size = SizeAsItIs(m_Devices, fd, dev, name, st)) m_Tally.Count(*size);
     }
 
     void Done(Request& r, int res) override {
@@ -316,7 +319,7 @@ private:
             size = FollowedSizeOf(m_Devices, fd, dev, name, st);
         else
             size = SizeAsItIs(m_Devices, fd, dev, name, st);
-        if (size) Count(*size);
+        if (size) m_Tally.Count(*size);
     }
 
     // The folder `name` of the folder open as `fd` (on `dev`), which was not
@@ -345,39 +348,24 @@ private:
                 outer->Progress(files + f, bytes + b);
             }
         } offset;
-        offset.outer = m_Observer;
-        offset.files = m_Files;
-        offset.bytes = m_Total;
-        Walker walker(m_Observer != nullptr ? &offset : nullptr);
-        m_Total += walker.Run(std::move(sub), st, std::move(above));
-        m_Files += walker.Files();
-    }
-
-    void Count(std::uint64_t size) {
-        m_Total += size;
-        ++m_Files;
-    }
-
-    // One more entry met: every kWalkReportEntries of them the observer is
-    // told the counts of what has come back so far (waiting for what is in
-    // flight would empty the ring at every report).
-    void Met() {
-        if (--m_UntilReport == 0) {
-            m_UntilReport = kWalkReportEntries;
-            m_Observer->Progress(m_Files, m_Total);
-        }
+        offset.outer = m_Tally.Observer();
+        offset.files = m_Tally.Files();
+        offset.bytes = m_Tally.Total();
+        Walker walker(offset.outer != nullptr ? &offset : nullptr);
+        const std::uint64_t bytes = walker.Run(std::move(sub), st, std::move(above));
+        m_Tally.Add(walker.Files(), bytes);
     }
 
     // An answer is late: the observer is told which folder the walk waits
     // for, the sub-folder whose open it waits for, else the current one.
     void StillWaiting() override {
-        if (m_Observer == nullptr) return;
+        if (m_Tally.Observer() == nullptr) return;
         std::string folder = m_Levels.PathBelowStart();
         if (m_AwaitedOpen != nullptr) {
             if (!folder.empty()) folder += '/';
             folder += m_AwaitedOpen;
         }
-        m_Observer->Waiting(folder, m_Files, m_Total);
+        m_Tally.Waiting(folder);
     }
 
     Batch m_Batch;
@@ -390,10 +378,7 @@ private:
     // The name of the sub-folder whose open the walk waits for, if any.
     const char* m_AwaitedOpen = nullptr;
     Devices m_Devices;
-    std::uint64_t m_Total = 0;
-    std::uint64_t m_Files = 0;
-    WalkObserver* m_Observer;
-    unsigned m_UntilReport = kWalkReportEntries;
+    WalkTally m_Tally;
 };
 
 }  // namespace

@@ -11,8 +11,8 @@ std::uint64_t Walker::Run(UniqueFd rootFd, const Status& root, std::vector<Folde
     m_FolderDev = root.dev;
     ReadFolder(start.fd.Get(), start.pending);
     while (Step()) {}
-    if (m_Observer) m_Observer->Progress(m_Files, m_Total);
-    return m_Total;
+    m_Tally.Finish();
+    return m_Tally.Total();
 }
 
 // One move: into the next sub-folder of the current level, or out of the
@@ -87,7 +87,7 @@ void Walker::ReadFolder(int fd, std::string& pending) {
                     // FIFO, socket, device: no size, and never opened.
                     break;
             }
-            if (m_Observer) Met();
+            m_Tally.Met();
         });
     }
 }
@@ -102,7 +102,7 @@ void Walker::CountAsItIs(int fd, const char* name, std::string& pending) {
         pending.append(name, std::strlen(name) + 1);
         return;
     }
-    if (const auto size = SizeAsItIs(m_Devices, fd, m_FolderDev, name, st)) Count(*size);
+    if (const auto size = SizeAsItIs(m_Devices, fd, m_FolderDev, name, st)) m_Tally.Count(*size);
 }
 
 // A symbolic link: its target's size when the target is a regular file. A
@@ -116,16 +116,8 @@ void Walker::CountTarget(int fd, const char* name, std::string& pending) {
             pending.append(name, std::strlen(name) + 1);
         return;
     }
-    if (const auto size = FollowedSizeOf(m_Devices, fd, m_FolderDev, name, st)) Count(*size);
-}
-
-// One more entry met: every kWalkReportEntries of them the observer is told
-// the counts so far.
-void Walker::Met() {
-    if (--m_UntilReport == 0) {
-        m_UntilReport = kWalkReportEntries;
-        m_Observer->Progress(m_Files, m_Total);
-    }
+    if (const auto size = FollowedSizeOf(m_Devices, fd, m_FolderDev, name, st))
+        m_Tally.Count(*size);
 }
 
 }  // namespace disk

@@ -20,6 +20,7 @@
 #include "entry_batch.h"
 #include "kernel_fs.h"
 #include "open_levels.h"
+#include "walk_tally.h"
 
 namespace disk {
 
@@ -28,7 +29,7 @@ public:
     // `observer` (null for none) is told the progress as the walk goes;
     // folders are read `batchBytes` at a time.
     explicit Walker(WalkObserver* observer, std::size_t batchBytes = kBatchBytes)
-        : m_Batch(batchBytes), m_Observer(observer) {}
+        : m_Batch(batchBytes), m_Tally(observer) {}
 
     // The total beneath the folder open as `rootFd`, whose status is `root`.
     // Takes the handle over; it stays open until the Walker is destroyed.
@@ -36,7 +37,7 @@ public:
     std::uint64_t Run(UniqueFd rootFd, const Status& root, std::vector<FolderKey> outer = {});
 
     // Files whose sizes are in the total.
-    std::uint64_t Files() const { return m_Files; }
+    std::uint64_t Files() const { return m_Tally.Files(); }
 
 private:
     bool Step();
@@ -44,23 +45,13 @@ private:
     void ReadFolder(int fd, std::string& pending);
     void CountAsItIs(int fd, const char* name, std::string& pending);
     void CountTarget(int fd, const char* name, std::string& pending);
-    void Count(std::uint64_t size) {
-        m_Total += size;
-        ++m_Files;
-    }
-    void Met();
 
     Batch m_Batch;
     OpenLevels m_Levels;
     // The device of the folder being read.
     dev_t m_FolderDev = 0;
     Devices m_Devices;
-    std::uint64_t m_Total = 0;
-    // Files whose sizes are in m_Total.
-    std::uint64_t m_Files = 0;
-    WalkObserver* m_Observer;
-    // Entries still to meet before the observer is told again.
-    unsigned m_UntilReport = kWalkReportEntries;
+    WalkTally m_Tally;
 };
 
 }  // namespace disk
