@@ -4,11 +4,20 @@
 // round trip, with the kernel's caches off (entries and attributes expire at
 // once, no readdirplus) and a count of the requests it answered, by kind.
 //
-//     slowfs BACKING MOUNTPOINT MICROSECONDS [--long-names]
+//     slowfs BACKING MOUNTPOINT MICROSECONDS [--long-names | --hostile]
 //
 // With --long-names every entry's name is shown with a run of 300 '~'
 // appended, longer than NAME_MAX as names are on file systems that count a
 // name's length in UTF-16 units (the targets of links are shown as they are).
+// With --hostile it shows the tree as a buggy daemon or a strange share
+// would, by the entries' backing names:
+//   loop*    a folder that holds, besides its own entries, a sub-folder
+//            "again" that is itself: the same inode number, shown at every
+//            depth (a new node for the kernel each time), without end;
+//   asfile*  listed as a regular file, asdir* as a folder, aslink* as a
+//            symbolic link, whatever it is;
+//   ino0*    listed with inode number 0;
+//   late*    looked up 3 seconds late.
 // Mounts BACKING (read only) at MOUNTPOINT and prints "ready" on its standard
 // output once mounted. On SIGUSR1 it prints one line of counts of the
 // requests answered since the last such line,
@@ -54,6 +63,19 @@ long g_latencyNs = 0;
 
 // What every shown name has after its backing name (--long-names).
 std::string g_nameSuffix;
+bool g_hostile = false;
+
+// The sub-folder a loop* folder shows as itself (--hostile).
+constexpr const char* kAgain = "again";
+
+bool Starts(const std::string& name, const char* prefix) {
+    return name.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+std::string BaseName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 // The backing name of a shown name: false when it is not one slowfs shows.
 bool BackingName(const char* shown, std::string& name) {
@@ -79,6 +101,9 @@ void Answering(Kind kind) {
 // change while it is mounted, so an inode keeps its path.
 std::mutex g_mutex;
 std::unordered_map<fuse_ino_t, std::string> g_paths;
+// The node each node's "again" is (--hostile), and the next one to give out.
+std::unordered_map<fuse_ino_t, fuse_ino_t> g_again;
+fuse_ino_t g_nextAgain = fuse_ino_t{1} << 62;
 
 std::string PathOf(fuse_ino_t ino) {
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -98,7 +123,13 @@ void Lookup(fuse_req_t req, fuse_ino_t parent, const char* name) {
         fuse_reply_err(req, ENOENT);
         return;
     }
-    const std::string path = PathOf(parent) + "/" + backingName;
+    const std::string parentPath = PathOf(parent);
+    const bool again = g_hostile && backingName == kAgain && Starts(BaseName(parentPath), "loop");
+    const std::string path = again ? parentPath : parentPath + "/" + backingName;
+    if (g_hostile && Starts(backingName, "late")) {
+        timespec late{3, 0};
+        while (clock_nanosleep(CLOCK_MONOTONIC, 0, &late, &late) == EINTR) {}
+    }
     fuse_entry_param entry;
     std::memset(&entry, 0, sizeof entry);
     if (lstat(path.c_str(), &entry.attr) != 0) {
@@ -107,6 +138,14 @@ void Lookup(fuse_req_t req, fuse_ino_t parent, const char* name) {
     }
     entry.ino = InodeOf(entry.attr);
     entry.attr.st_ino = entry.ino;
+    if (again) {
+        // The same folder as a new node: the kernel refuses a folder node
+        // beneath itself, not two nodes with one inode number.
+        std::lock_guard<std::mutex> lock(g_mutex);
+        fuse_ino_t& node = g_again[parent];
+        if (node == 0) node = g_nextAgain++;
+        entry.ino = node;
+    }
     entry.attr_timeout = 0;
     entry.entry_timeout = 0;
     {
@@ -123,7 +162,7 @@ void Getattr(fuse_req_t req, fuse_ino_t ino, fuse_file_info*) {
         fuse_reply_err(req, errno);
         return;
     }
-    st.st_ino = ino;
+    st.st_ino = InodeOf(st);
     fuse_reply_attr(req, &st, 0);
 }
 
@@ -152,21 +191,45 @@ void Opendir(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
     fuse_reply_open(req, fi);
 }
 
-void Readdir(fuse_req_t req, fuse_ino_t, size_t size, off_t offset, fuse_file_info* fi) {
+// The offset after a loop* folder's "again" (--hostile): past its last entry.
+constexpr off_t kAfterAgain = INT64_MAX;
+
+void Readdir(fuse_req_t req, fuse_ino_t ino, size_t size, off_t offset, fuse_file_info* fi) {
     Answering(kReaddir);
     DIR* dir = reinterpret_cast<DIR*>(fi->fh);
     std::string buffer(size, '\0');
     std::size_t used = 0;
+    if (offset == kAfterAgain) {
+        fuse_reply_buf(req, buffer.data(), 0);
+        return;
+    }
     seekdir(dir, offset);
     for (;;) {
         const long before = telldir(dir);
         errno = 0;
         const dirent* entry = readdir(dir);
-        if (entry == nullptr) break;
+        if (entry == nullptr) {
+            struct stat self;
+            if (g_hostile && Starts(BaseName(PathOf(ino)), "loop") &&
+                fstat(dirfd(dir), &self) == 0) {
+                self.st_ino = InodeOf(self);
+                const std::size_t need =
+                    fuse_add_direntry(req, &buffer[used], size - used, kAgain, &self, kAfterAgain);
+                if (need <= size - used) used += need;
+            }
+            break;
+        }
         struct stat st;
         std::memset(&st, 0, sizeof st);
         st.st_ino = entry->d_ino == FUSE_ROOT_ID ? static_cast<ino_t>(-2) : entry->d_ino;
         st.st_mode = static_cast<mode_t>(DTTOIF(entry->d_type));
+        if (g_hostile) {
+            const std::string name = entry->d_name;
+            if (Starts(name, "asfile")) st.st_mode = S_IFREG;
+            if (Starts(name, "asdir")) st.st_mode = S_IFDIR;
+            if (Starts(name, "aslink")) st.st_mode = S_IFLNK;
+            if (Starts(name, "ino0")) st.st_ino = 0;
+        }
         std::string shown = entry->d_name;
         if (shown != "." && shown != "..") shown += g_nameSuffix;
         const std::size_t need =
@@ -253,11 +316,15 @@ void* CountReporter(void*) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 && !(argc == 5 && std::strcmp(argv[4], "--long-names") == 0)) {
-        std::fprintf(stderr, "usage: %s BACKING MOUNTPOINT MICROSECONDS [--long-names]\n", argv[0]);
+    const bool longNames = argc == 5 && std::strcmp(argv[4], "--long-names") == 0;
+    g_hostile = argc == 5 && std::strcmp(argv[4], "--hostile") == 0;
+    if (argc != 4 && !longNames && !g_hostile) {
+        std::fprintf(stderr,
+                     "usage: %s BACKING MOUNTPOINT MICROSECONDS [--long-names | --hostile]\n",
+                     argv[0]);
         return 2;
     }
-    if (argc == 5) g_nameSuffix.assign(300, '~');
+    if (longNames) g_nameSuffix.assign(300, '~');
     char backing[PATH_MAX];
     if (realpath(argv[1], backing) == nullptr) {
         std::fprintf(stderr, "slowfs: %s: %s\n", argv[1], std::strerror(errno));
@@ -294,8 +361,11 @@ int main(int argc, char** argv) {
 
     char name[] = "slowfs";
     char dashO[] = "-o";
-    char options[] = "ro,fsname=slowfs,subtype=slowfs";
-    char* fuseArgv[] = {name, dashO, options, nullptr};
+    // Run by root, the mount is open to every user (the benchmark walks it
+    // as another user, at that user's process limit).
+    std::string options = "ro,fsname=slowfs,subtype=slowfs";
+    if (geteuid() == 0) options += ",allow_other";
+    char* fuseArgv[] = {name, dashO, &options[0], nullptr};
     fuse_args args = FUSE_ARGS_INIT(3, fuseArgv);
     fuse_session* se = fuse_session_new(&args, &ops, sizeof ops, nullptr);
     if (se == nullptr) return 1;

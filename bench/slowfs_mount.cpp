@@ -58,7 +58,7 @@ std::string Counts::Show() const {
     return out.str();
 }
 
-Mount::Mount(const std::string& backing, unsigned latencyMicros, Names names) {
+Mount::Mount(const std::string& backing, unsigned latencyMicros, Mode mode) {
     if (access("/dev/fuse", R_OK | W_OK) != 0) {
         m_Why = std::string("no usable /dev/fuse: ") + std::strerror(errno);
         return;
@@ -84,7 +84,9 @@ Mount::Mount(const std::string& backing, unsigned latencyMicros, Names names) {
                           backing.c_str(),
                           m_Path.c_str(),
                           latency.c_str(),
-                          names == Names::Long ? "--long-names" : nullptr,
+                          mode == Mode::LongNames ? "--long-names"
+                          : mode == Mode::Hostile ? "--hostile"
+                                                  : nullptr,
                           nullptr};
     const int failed = posix_spawn(&m_Pid, MARROWBY_SLOWFS_PATH, &actions, nullptr,
                                    const_cast<char**>(argv), environ);

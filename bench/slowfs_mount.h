@@ -21,9 +21,11 @@ struct Counts {
     std::string Show() const;
 };
 
-// How the entries' names are shown: as in the backing folder, or each with
-// 300 '~' appended, longer than NAME_MAX (slowfs --long-names).
-enum class Names { AsTheyAre, Long };
+// What slowfs shows of the backing folder: the folder as it is; every
+// entry's name with 300 '~' appended, longer than NAME_MAX (slowfs
+// --long-names); or the folder as a hostile file system shows it, its
+// entries' names saying how (slowfs --hostile).
+enum class Mode { Plain, LongNames, Hostile };
 
 class Mount {
 public:
@@ -31,7 +33,7 @@ public:
     // a fresh folder under $TMPDIR (or /tmp). Not mounted, with the reason in
     // Why(), where FUSE cannot be mounted (no /dev/fuse, no right to mount,
     // no slowfs program).
-    Mount(const std::string& backing, unsigned latencyMicros, Names names = Names::AsTheyAre);
+    Mount(const std::string& backing, unsigned latencyMicros, Mode mode = Mode::Plain);
     // Stops slowfs and unmounts (lazily as a last resort), then removes the
     // mount point.
     ~Mount();

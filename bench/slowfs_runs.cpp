@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -222,6 +224,65 @@ std::uint64_t StartScanFiles(const std::string& path, disk::walk::Path forced, b
     return total;
 }
 
+// A chain of `levels` folders beneath `path`, each with one file of 1 byte.
+void MakeChain(const std::string& path, int levels) {
+    Check(mkdir(path.c_str(), 0755) == 0, path);
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Check(fd >= 0, path);
+    for (int i = 0; i < levels; ++i) {
+        const int file = openat(fd, "f", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        Check(file >= 0 && write(file, "x", 1) == 1, "chain file");
+        close(file);
+        Check(mkdirat(fd, "d", 0755) == 0, "chain folder");
+        const int next = openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        Check(next >= 0, "chain folder");
+        close(fd);
+        fd = next;
+    }
+    close(fd);
+}
+
+// The walk of `path` forced onto `forced`, run `repeat` times in a child that
+// is user 65534 with a process limit of 1, so that the kernel can start no
+// worker for the ring: the best time, or a negative number when the child
+// could not be made so.
+double AtTheProcessLimit(const std::string& path, disk::walk::Path forced, int repeat,
+                         std::uint64_t& total) {
+    int out[2];
+    Check(pipe2(out, O_CLOEXEC) == 0, "pipe");
+    const pid_t child = fork();
+    Check(child >= 0, "fork");
+    if (child == 0) {
+        close(out[0]);
+        double best = -1;
+        std::uint64_t sum = 0;
+        const rlimit one{1, 1};
+        if ((geteuid() != 0 || (setgroups(0, nullptr) == 0 && setresgid(65534, 65534, 65534) == 0 &&
+                                setresuid(65534, 65534, 65534) == 0)) &&
+            setrlimit(RLIMIT_NPROC, &one) == 0) {
+            for (int i = 0; i < repeat; ++i) {
+                const auto start = Clock::now();
+                sum = TotalOf(path, forced);
+                const double s = std::chrono::duration<double>(Clock::now() - start).count();
+                if (best < 0 || s < best) best = s;
+            }
+        }
+        const std::string line = std::to_string(best) + " " + std::to_string(sum) + "\n";
+        if (write(out[1], line.data(), line.size()) < 0) _exit(1);
+        _exit(0);
+    }
+    close(out[1]);
+    char buffer[128] = {};
+    const ssize_t n = read(out[0], buffer, sizeof buffer - 1);
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    double best = -1;
+    unsigned long long sum = 0;
+    if (n > 0 && std::sscanf(buffer, "%lf %llu", &best, &sum) == 2) total = sum;
+    return best;
+}
+
 std::uint64_t Tool(const std::vector<std::string>& args) {
     if (!RunQuietly(args)) std::printf("     (%s failed or is not installed)\n", args[0].c_str());
     return 0;
@@ -273,6 +334,8 @@ bool RunSlowFsBench(const SlowFsOptions& options) {
         const double ref = serial.Best();
         Print("FolderTotal (in flight, chosen)", chosen, ref, floor);
         Print("  with a progress observer", observed, ref, floor);
+        std::printf("     observer / without: %.3f (best of each)\n",
+                    observed.Best() / chosen.Best());
         Print("FolderTotal (serial, forced)", serial, 0, floor);
         Print("walk before (fstatat a file)", before, ref, floor);
         Print("du -sb --apparent-size", du, ref, floor);
@@ -288,6 +351,28 @@ bool RunSlowFsBench(const SlowFsOptions& options) {
             disk::walk::SetInFlightBound(defaultBound);
         }
 
+        if (micros >= 1000) {
+            std::printf("   flat folder: its total, with and without a progress observer\n");
+            Runs flatWithout, flatWith;
+            // Interleaved, one run of each at a time.
+            for (int i = 0; i < options.repeat; ++i) {
+                const Runs a = Time(
+                    mount, 1, [&] { return TotalOf(flat, P::Chosen); }, i == 0);
+                const Runs b = Time(
+                    mount, 1, [&] { return TotalOf(flat, P::Chosen, &idle); }, i == 0);
+                if (i == 0) {
+                    flatWithout = a;
+                    flatWith = b;
+                } else {
+                    flatWithout.seconds.push_back(a.Best());
+                    flatWith.seconds.push_back(b.Best());
+                }
+            }
+            Print("FolderTotal (in flight, chosen)", flatWithout, 0, 0);
+            Print("  with a progress observer", flatWith, 0, 0);
+            std::printf("     observer / without: %.3f (best of each)\n",
+                        flatWith.Best() / flatWithout.Best());
+        }
         if (micros != 1000) continue;
         std::printf("   flat folder: the Start scan's files (listing and sizes)\n");
         const Runs scanChosen = Time(
@@ -314,6 +399,40 @@ bool RunSlowFsBench(const SlowFsOptions& options) {
         if (options.full) flatGdu = Time(mount, 1, [&] { return Tool({"gdu", "-npsa", flat}); });
         Print("FolderTotal (in flight, chosen)", flatChosen, scanSerial.Best(), 0);
         Print("gdu -npsa", flatGdu, scanSerial.Best(), 0);
+    }
+    if (mounted) {
+        // At the user's process limit the kernel grants the ring but can start
+        // no worker for it: every request comes back unanswered.
+        constexpr int kChainLevels = 2001;
+        MakeChain(root + "/chain", kChainLevels);
+        slowfs::Mount mount(root, 200);
+        if (mount.IsMounted()) {
+            std::printf(
+                "   -- at the process limit (user 65534, RLIMIT_NPROC 1), 0.2 ms a "
+                "request: a chain of %d folders, a file in each\n",
+                kChainLevels);
+            using P = disk::walk::Path;
+            double serial = -1, inFlight = -1;
+            std::uint64_t serialTotal = 0, inFlightTotal = 0;
+            // Interleaved: serial, in flight, serial, in flight.
+            for (int round = 0; round < 2; ++round) {
+                const double s =
+                    AtTheProcessLimit(mount.Path() + "/chain", P::Serial, 1, serialTotal);
+                const double f =
+                    AtTheProcessLimit(mount.Path() + "/chain", P::InFlight, 1, inFlightTotal);
+                if (s >= 0 && (serial < 0 || s < serial)) serial = s;
+                if (f >= 0 && (inFlight < 0 || f < inFlight)) inFlight = f;
+            }
+            if (serial < 0 || inFlight < 0) {
+                std::printf("     not run: cannot become user 65534 with a process limit here\n");
+            } else {
+                std::printf("     %-34s %8.3f s  total %" PRIu64 "\n",
+                            "FolderTotal (serial, forced)", serial, serialTotal);
+                std::printf("     %-34s %8.3f s  total %" PRIu64 "  %.2fx the serial walk's time\n",
+                            "FolderTotal (in flight, forced)", inFlight, inFlightTotal,
+                            inFlight / serial);
+            }
+        }
     }
     RemoveTrees(root);
     return mounted;

@@ -7,7 +7,8 @@
 // fixed time before each answer (slowfs_runs.h), beside du, ncdu and gdu.
 //
 //     walk_bench [--repeat N] [--observer-repeat N] [--wx-timeout SECONDS]
-//                [--slowfs-repeat N] [--full] [--bounds] [--no-slowfs] [FOLDER...]
+//                [--slowfs-repeat N] [--full] [--bounds] [--no-slowfs] [--slowfs-only]
+//                [FOLDER...]
 //
 // Without folders: /tmp/marrowby-bench-tree and /usr. Each figure is the best
 // of N timed runs (default 5; 3 for wxDir; 10 of each for the observer
@@ -360,6 +361,7 @@ int main(int argc, char** argv) {
     int wxTimeout = 120;
     SlowFsOptions slow;
     bool withSlowFs = true;
+    bool slowOnly = false;
     std::vector<std::string> folders;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -371,6 +373,8 @@ int main(int argc, char** argv) {
             slow.bounds = true;
         else if (arg == "--no-slowfs")
             withSlowFs = false;
+        else if (arg == "--slowfs-only")
+            slowOnly = true;
         else if (arg == "--repeat" && i + 1 < argc)
             repeat = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--observer-repeat" && i + 1 < argc)
@@ -380,12 +384,14 @@ int main(int argc, char** argv) {
         else if (!arg.empty() && arg[0] == '-') {
             std::fprintf(stderr,
                          "usage: %s [--repeat N] [--observer-repeat N] [--wx-timeout SECONDS] "
-                         "[--slowfs-repeat N] [--full] [--bounds] [--no-slowfs] [FOLDER...]\n",
+                         "[--slowfs-repeat N] [--full] [--bounds] [--no-slowfs] [--slowfs-only] "
+                         "[FOLDER...]\n",
                          argv[0]);
             return 2;
         } else
             folders.push_back(arg);
     }
+    if (slowOnly) return RunSlowFsBench(slow) ? 0 : 1;
     if (folders.empty()) folders = {"/tmp/marrowby-bench-tree", "/usr"};
     for (const std::string& folder : folders) {
         if (!disk::FolderTotal(folder)) {

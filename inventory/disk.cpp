@@ -13,11 +13,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <utility>
 
 #include "entry_batch.h"
+#include "inflight_file_pass.h"
 #include "inflight_walker.h"
 #include "kernel_fs.h"
 #include "open_levels.h"
@@ -28,19 +30,49 @@ namespace disk {
 
 namespace {
 
+// The listing buffer for a folder on a file system of type `type` (nothing:
+// not known): a large one where each read is a round trip.
+std::size_t BatchBytesFor(const std::optional<unsigned long>& type) {
+    return type && walk::PaysInFlight(*type) ? kRoundTripBatchBytes : kBatchBytes;
+}
+
+// Whether the first read of the folder open as `fd` waited for the disk: a
+// read of at most 4 KiB of entries, which from the cache takes a few
+// microseconds, took longer than kColdListing. The folder is read from its
+// start again afterwards.
+bool ListingMissesTheCache(int fd) {
+    constexpr long kColdListingNs = 100000;
+    Batch probe(4096);
+    timespec start, end;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    probe.Read(fd);
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    lseek(fd, 0, SEEK_SET);
+    const long ns = (end.tv_sec - start.tv_sec) * 1000000000L + (end.tv_nsec - start.tv_nsec);
+    return ns > kColdListingNs;
+}
+
 // The walk beneath the folder open as `fd` (status `st`, on a file system of
 // type `type`, nothing when unknown), on the path chosen for it; the serial
-// walk when the kernel refuses a ring.
+// walk when the kernel refuses a ring. Left to choose, a walk on a local disk
+// goes in flight where its folder's first read shows the cache missing: a
+// cold disk answers requests in flight side by side, a warm cache answers
+// each call in a microsecond or two and the ring's bookkeeping would only
+// cost.
 std::uint64_t Walk(UniqueFd fd, const Status& st, std::optional<unsigned long> type,
                    WalkObserver* observer) {
-    if (walk::TriesInFlight(type.value_or(0), type.has_value())) {
-        if (const std::optional<std::uint64_t> total = WalkInFlight(fd, st, observer)) {
+    const std::size_t batch = BatchBytesFor(type);
+    bool inFlight = walk::TriesInFlight(type.value_or(0), type.has_value());
+    if (!inFlight && walk::Forced() == walk::Path::Chosen)
+        inFlight = ListingMissesTheCache(fd.Get());
+    if (inFlight) {
+        if (const std::optional<std::uint64_t> total = WalkInFlight(fd, st, observer, batch)) {
             walk::NoteTaken(walk::Taken::InFlight);
             return *total;
         }
     }
     walk::NoteTaken(walk::Taken::Serial);
-    Walker walker(observer);
+    Walker walker(observer, batch);
     return walker.Run(std::move(fd), st);
 }
 
@@ -84,7 +116,7 @@ bool ListFolder(const Folder& folder, std::vector<Entry>& entries) {
     if (!folder.IsOpen()) return false;
     const int fd = folder.Handle();
     lseek(fd, 0, SEEK_SET);
-    Batch batch;
+    Batch batch(BatchBytesFor(folder.m_FileSystem));
     for (;;) {
         const long bytes = batch.Read(fd);
         if (bytes <= 0) break;  // end of the folder, or a failure: keep what was read

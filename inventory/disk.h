@@ -90,6 +90,7 @@ private:
     // folder's status cannot be read.
     explicit Folder(UniqueFd handle);
 
+    friend bool ListFolder(const Folder&, std::vector<Entry>&);
     friend std::vector<std::optional<std::uint64_t>> FileSizesAt(const Folder&,
                                                                  const std::vector<std::string>&);
     friend std::optional<std::uint64_t> FolderTotalAt(const Folder&, const std::string&,
@@ -137,11 +138,25 @@ public:
     // The files counted and the bytes they total so far. Called after every
     // kWalkReportEntries entries the walk has met (files, folders and
     // anything else) and once more when the walk ends, with its final counts;
-    // the counts never go down, but where the walk finds that a folder it has
-    // read lies on a kernel interface file system and drops what that folder
-    // added. Runs on the walking thread, inside the walk.
+    // the counts never go down. The in-flight walk reports what has come
+    // back so far, without waiting for what is still in flight; its last
+    // report is whole. Runs on the walking thread, inside the walk.
     virtual void Progress(std::uint64_t files, std::uint64_t bytes) = 0;
+    // The walk has waited kWalkWaitReportMs for an answer about `folder` (its
+    // path below the walk's starting folder, "" for that folder itself, raw
+    // bytes) and waits on; told again each kWalkWaitReportMs it goes on
+    // waiting. Only the in-flight walk can say so: the serial walk waits
+    // inside the system call. The counts are those of Progress.
+    virtual void Waiting(const std::string& folder, std::uint64_t files, std::uint64_t bytes) {
+        (void)folder;
+        (void)files;
+        (void)bytes;
+    }
 };
+
+// How long the in-flight walk waits for an answer before it tells its
+// observer which folder it waits for.
+constexpr unsigned kWalkWaitReportMs = 1000;
 
 // Entries met between two calls of WalkObserver::Progress. Few enough that
 // even a cold, slow disk reports often; each call costs the walk a virtual
@@ -155,8 +170,12 @@ constexpr unsigned kWalkReportEntries = 64;
 // counts each time it is met; a folder on a kernel interface file system
 // (`path` itself or any folder beneath it) totals 0 and is not walked (where
 // the walk crosses into one, the entries of that first folder may be read,
-// and are then dropped). Nothing when `path` (after following links) is not a
-// folder; an empty folder totals 0.
+// and are then dropped); a folder with the device and inode of a folder above
+// it on the way down (a loop, as a file system that lies can show) is not
+// entered and totals 0; each entry counts as what its status says it is,
+// whatever kind the folder's listing gives it; an entry listed with inode 0
+// is no entry. Nothing when `path` (after following links) is not a folder;
+// an empty folder totals 0.
 //
 // The walk opens nothing but folders (and, for a file on another device than
 // its folder, the file itself with O_PATH, once per device, to learn its file
@@ -167,7 +186,9 @@ constexpr unsigned kWalkReportEntries = 64;
 // Where each request is a round trip (a network or FUSE file system, told by
 // the starting folder's statfs type), the walk keeps many requests in flight
 // through io_uring, from this thread; elsewhere, or where the kernel refuses
-// io_uring, it makes one system call at a time. The result is the same.
+// io_uring, it makes one system call at a time, and so it does from the
+// moment the kernel can start no worker for the ring. The result is the
+// same.
 //
 // With an `observer` (not owned; null for none) the walk reports its
 // progress to it as it goes (see WalkObserver); a file counts once for each

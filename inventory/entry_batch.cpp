@@ -9,7 +9,7 @@ namespace disk {
 
 long Batch::Read(int fd) {
     for (;;) {
-        long n = syscall(SYS_getdents64, fd, data(), kBatchBytes);
+        long n = syscall(SYS_getdents64, fd, data(), m_Bytes);
         if (n >= 0 || errno != EINTR) return n;
     }
 }

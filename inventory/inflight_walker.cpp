@@ -1,7 +1,5 @@
 #include "inflight_walker.h"
 
-#include <liburing.h>
-#include <limits.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,17 +9,14 @@
 #include <utility>
 
 #include "entry_batch.h"
+#include "io_ring.h"
 #include "open_levels.h"
 #include "walk_path.h"
+#include "walk_tally.h"
+#include "walker.h"
 
 namespace disk {
 
-namespace {
-
-// Handles of folders given up while requests in flight still name them, kept
-// open until their last answer is in; past this many the walk waits for
-// answers first.
-constexpr std::size_t kMaxParked = 8;
 // Sub-folders opened ahead of the walk, their openat in flight or done: in
 // all, and in any one folder. Reading a folder takes at least two round trips
 // (its entries, then the end of them), opening one two (lookup, open), so a
@@ -29,27 +24,6 @@ constexpr std::size_t kMaxParked = 8;
 // bound leaves room for the folders above the current one.
 constexpr std::size_t kMaxOpenAhead = 24;
 constexpr std::size_t kMaxOpenAheadInFolder = 4;
-
-struct Ahead;
-
-// One request in flight: a statx of an entry (to size it) or an openat of a
-// sub-folder (to read it next). Its name is copied in, since the kernel reads
-// it only when the request is submitted.
-struct Request {
-    enum Kind : unsigned char { kSize, kOpen };
-    Kind kind = kSize;
-    // kSize: links followed (a link entry, or an entry of the file pass).
-    bool follow = false;
-    // The folder handle the name is relative to, and its device.
-    int dirfd = -1;
-    dev_t dev = 0;
-    // kOpen: where the handle goes (null once nothing waits for it).
-    Ahead* ahead = nullptr;
-    // kSize in a file pass: which entry.
-    std::size_t index = 0;
-    struct statx sx;
-    char name[NAME_MAX + 1];
-};
 
 // A sub-folder whose openat was handed to the ring ahead of the walk.
 struct Ahead {
@@ -61,202 +35,22 @@ struct Ahead {
     int error = 0;
 };
 
-// The ring and the requests in it. Derived classes say what an answer does.
-class InFlight {
-public:
-    virtual ~InFlight() {
-        // Every answer is taken in before a handle it names can go (the
-        // derived class waits for them; this is the last resort).
-        if (m_Ready) io_uring_queue_exit(&m_Ring);
-    }
-
-    // Sets the ring up for `bound` requests in flight; false when the kernel
-    // refuses it or lacks the requests used.
-    bool Open(unsigned bound) {
-        io_uring_params params;
-        std::memset(&params, 0, sizeof params);
-        if (io_uring_queue_init_params(bound, &m_Ring, &params) != 0) return false;
-        m_Ready = true;
-        std::unique_ptr<io_uring_probe, void (*)(io_uring_probe*)> probe(
-            io_uring_get_probe_ring(&m_Ring), io_uring_free_probe);
-        if (!probe || !io_uring_opcode_supported(probe.get(), IORING_OP_STATX) ||
-            !io_uring_opcode_supported(probe.get(), IORING_OP_OPENAT))
-            return false;
-        // The kernel's workers for the ring: as many as requests in flight
-        // (by default a few per processor would carry them out, and the rest
-        // would queue behind them).
-        unsigned workers[2] = {bound, bound};
-        io_uring_register_iowq_max_workers(&m_Ring, workers);
-        m_Requests.reset(new Request[bound]);
-        m_Free.reserve(bound);
-        for (unsigned i = bound; i > 0; --i) m_Free.push_back(&m_Requests[i - 1]);
-        return true;
-    }
-
-protected:
-    std::size_t InFlightCount() const { return m_InFlight; }
-
-    // A free request, waiting for answers while none is.
-    Request* Take() {
-        while (m_Free.empty()) WaitOne();
-        Request* r = m_Free.back();
-        m_Free.pop_back();
-        return r;
-    }
-
-    // Gives back a request taken but not submitted.
-    void Return(Request* r) { m_Free.push_back(r); }
-
-    // Hands `r` (its name and folder filled in) to the ring as a statx of
-    // its entry, links followed or not as r->follow says.
-    void SubmitSize(Request* r) {
-        r->kind = Request::kSize;
-        io_uring_sqe* sqe = io_uring_get_sqe(&m_Ring);
-        io_uring_prep_statx(sqe, r->dirfd, r->name,
-                            (r->follow ? 0 : AT_SYMLINK_NOFOLLOW) | kStatusFlags, kStatusMask,
-                            &r->sx);
-        Queue(sqe, r);
-    }
-
-    // Hands `r` to the ring as the openat of its sub-folder. IOSQE_ASYNC: no
-    // attempt inline, which on a slow file system would only find that the
-    // open has to wait.
-    void SubmitOpen(Request* r) {
-        r->kind = Request::kOpen;
-        io_uring_sqe* sqe = io_uring_get_sqe(&m_Ring);
-        io_uring_prep_openat(sqe, r->dirfd, r->name, kSubFolderFlags, 0);
-        sqe->flags |= IOSQE_ASYNC;
-        Queue(sqe, r);
-    }
-
-    // Sends what was queued to the kernel.
-    void Flush() {
-        if (m_Queued == 0) return;
-        while (io_uring_submit(&m_Ring) == -EINTR) {}
-        m_Queued = 0;
-    }
-
-    // Waits for at least one answer (sending what was queued first) and
-    // takes in every answer there is. Nothing to wait for when nothing is in
-    // flight.
-    void WaitOne() {
-        if (m_InFlight == 0) return;
-        while (io_uring_submit_and_wait(&m_Ring, 1) == -EINTR) {}
-        m_Queued = 0;
-        io_uring_cqe* cqe;
-        while (io_uring_peek_cqe(&m_Ring, &cqe) == 0) {
-            Request* r = static_cast<Request*>(io_uring_cqe_get_data(cqe));
-            const int res = cqe->res;
-            io_uring_cqe_seen(&m_Ring, cqe);
-            --m_InFlight;
-            Done(*r, res);
-            const int dirfd = r->dirfd;
-            m_Free.push_back(r);
-            Unuse(dirfd);
-        }
-    }
-
-    // Waits until nothing is in flight.
-    void WaitAll() {
-        while (m_InFlight > 0) WaitOne();
-    }
-
-    // The handle `fd`, given up: closed now when no request in flight names
-    // it, else once the last one's answer is in.
-    void Park(UniqueFd fd) {
-        if (!fd) return;
-        const int n = fd.Get();
-        const auto at = static_cast<std::size_t>(n);
-        if (at >= m_Uses.size() || m_Uses[at] == 0) return;
-        m_Parked.push_back(std::move(fd));
-        while (m_Parked.size() > kMaxParked) WaitOne();
-    }
-
-    // Closes every parked handle (waiting for the answers that name them).
-    bool CloseParked() {
-        if (m_Parked.empty()) return false;
-        while (!m_Parked.empty()) WaitOne();
-        return true;
-    }
-
-    // What the answer `res` to `r` does.
-    virtual void Done(Request& r, int res) = 0;
-
-private:
-    void Queue(io_uring_sqe* sqe, Request* r) {
-        io_uring_sqe_set_data(sqe, r);
-        ++m_Queued;
-        ++m_InFlight;
-        const std::size_t n = static_cast<std::size_t>(r->dirfd);
-        if (n >= m_Uses.size()) m_Uses.resize(n + 64, 0);
-        ++m_Uses[n];
-    }
-
-    void Unuse(int dirfd) {
-        if (--m_Uses[static_cast<std::size_t>(dirfd)] != 0) return;
-        for (std::size_t i = 0; i < m_Parked.size(); ++i) {
-            if (m_Parked[i].Get() == dirfd) {
-                m_Parked[i] = std::move(m_Parked.back());
-                m_Parked.pop_back();
-                return;
-            }
-        }
-    }
-
-    io_uring m_Ring;
-    bool m_Ready = false;
-    std::unique_ptr<Request[]> m_Requests;
-    std::vector<Request*> m_Free;
-    std::size_t m_InFlight = 0;
-    unsigned m_Queued = 0;
-    // Requests in flight that name each handle, by handle number.
-    std::vector<unsigned> m_Uses;
-    std::vector<UniqueFd> m_Parked;
-};
-
-// Whether `error`, the answer to a request, is the entry's own: it is gone,
-// is no longer what it was listed as, or is not ours to read, and asking
-// again on this thread would only hear the same. Any other error says that
-// the kernel could not carry the request out (ECANCELED when it could start
-// no worker for the ring, as at the user's process limit; EAGAIN, EINTR,
-// ENOMEM; EMFILE for want of handles), so the request is made again here.
-bool FinalForTheEntry(int error) {
-    switch (error) {
-        case ENOENT:
-        case ENOTDIR:
-        case ELOOP:
-        case EACCES:
-        case EPERM:
-        case ENAMETOOLONG:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// Copies `name` into `r`: false when it is longer than NAME_MAX bytes, as a
-// name on some FUSE and network file systems can be (255 UTF-16 units shown
-// as UTF-8); such an entry is asked about on this thread instead.
-bool CopyName(Request* r, const char* name, std::size_t length) {
-    if (length > NAME_MAX) return false;
-    std::memcpy(r->name, name, length);
-    r->name[length] = '\0';
-    return true;
-}
+namespace {
 
 class InFlightWalker : public InFlight {
 public:
-    explicit InFlightWalker(WalkObserver* observer) : m_Levels(Keeper()), m_Observer(observer) {}
+    InFlightWalker(WalkObserver* observer, std::size_t batchBytes)
+        : m_Batch(batchBytes), m_Levels(Keeper()), m_Tally(observer) {}
     ~InFlightWalker() override { WaitAll(); }
 
     std::uint64_t Run(UniqueFd rootFd, const Status& root) {
-        Level& start = m_Levels.Start(std::move(rootFd), root.dev);
+        Level& start = m_Levels.Start(std::move(rootFd), root.dev, root.ino);
         ReadFolder(start.fd.Get(), root.dev, start.pending);
         OpenAhead(0);
         while (Step()) {}
         WaitAll();
-        if (m_Observer) m_Observer->Progress(m_Files, m_Total);
-        return m_Total;
+        m_Tally.Finish();
+        return m_Tally.Total();
     }
 
     // A level's handle goes once nothing in flight names it; what was
@@ -308,10 +102,14 @@ private:
         UniqueFd fd;
         bool tried = false;
         std::deque<Ahead>* ahead = AheadIn(depth);
+        int error = 0;
         if (ahead != nullptr && ahead->front().offset == offset) {
             Ahead& next = ahead->front();
+            m_AwaitedOpen = name;
             while (next.request != nullptr) WaitOne();
+            m_AwaitedOpen = nullptr;
             fd = std::move(next.fd);
+            error = next.error;
             // Refused for want of handles, or not carried out: opened again
             // below (making room first when short of handles).
             tried = fd || FinalForTheEntry(next.error);
@@ -319,9 +117,17 @@ private:
             --m_AheadCount;
             if (ahead->empty()) m_Ahead[depth].reset();
         }
-        if (!tried) fd = m_Levels.OpenSubFolder(name);
+        if (!tried) {
+            fd = m_Levels.OpenSubFolder(name);
+            if (!fd) error = m_Levels.OpenError();
+        }
         OpenAhead(depth);
-        if (!fd) return true;  // gone, no longer a folder, or not ours to read: skipped
+        if (!fd) {
+            // Listed as a folder but not one (any more, or where the listing
+            // lies): counted as what it is.
+            if (error == ENOTDIR || error == ELOOP) SizeHere(top.fd.Get(), top.dev, name, false);
+            return true;  // gone, no longer a folder, or not ours to read: skipped
+        }
 
         Level& child = m_Levels.Child();
         DropAhead(depth + 1);
@@ -344,6 +150,7 @@ private:
     // Hands the openat of the next sub-folders of the current level (at
     // `depth`) to the ring, as many as the bounds allow.
     void OpenAhead(std::size_t depth) {
+        if (NoWorkers()) m_AheadLimit = 0;
         Level& level = m_Levels.Top();
         if (!level.fd) return;
         const std::deque<Ahead>* known = AheadIn(depth);
@@ -393,13 +200,17 @@ private:
     // `parentDev`, and notes its device in `child.dev`. A statx of the handle
     // with AT_STATX_DONT_SYNC asks no server: the open brought the
     // attributes. One on a kernel interface file system is not read at all:
-    // it adds nothing and leaves nothing to visit.
+    // it adds nothing and leaves nothing to visit; nor is a loop.
     void ReadSubFolder(dev_t parentDev, Level& child) {
         child.dev = parentDev;
+        child.ino = 0;
         Status st;
-        if (StatusOf(child.fd.Get(), st) && st.dev != parentDev) {
+        if (StatusOf(child.fd.Get(), st)) {
+            // A folder above it met again: a loop, not entered.
+            if (m_Levels.IsAbove(st.dev, st.ino)) return;
             child.dev = st.dev;
-            if (m_Devices.IsKernel(st.dev, child.fd.Get())) return;
+            child.ino = st.ino;
+            if (st.dev != parentDev && m_Devices.IsKernel(st.dev, child.fd.Get())) return;
         }
         ReadFolder(child.fd.Get(), child.dev, child.pending);
     }
@@ -432,7 +243,9 @@ private:
                         // FIFO, socket, device: no size, and never opened.
                         break;
                 }
-                if (m_Observer) Met();
+                // Counts of what has come back so far: a report that waited
+                // for what is in flight would empty the ring each time.
+                m_Tally.Met();
             });
             Flush();
         }
@@ -440,6 +253,10 @@ private:
     }
 
     void Size(int fd, dev_t dev, const char* name, bool follow) {
+        if (NoWorkers()) {
+            SizeHere(fd, dev, name, follow);
+            return;
+        }
         Request* r = Take();
         if (!CopyName(r, name, std::strlen(name))) {
             Return(r);
@@ -449,7 +266,6 @@ private:
         r->dirfd = fd;
         r->dev = dev;
         r->follow = follow;
-        ++m_SizesInFlight;
         SubmitSize(r);
     }
 
@@ -460,7 +276,7 @@ private:
             pending.append(name, std::strlen(name) + 1);
             return;
         }
-        if (const auto size = SizeAsItIs(m_Devices, fd, dev, name, st)) Count(*size);
+        if (const auto size = SizeAsItIs(m_Devices, fd, dev, name, st)) m_Tally.Count(*size);
     }
 
     void Done(Request& r, int res) override {
@@ -470,11 +286,11 @@ private:
             r.ahead->request = nullptr;
             r.ahead->fd = std::move(fd);
             r.ahead->error = res < 0 ? -res : 0;
-            // Short of handles: open nothing ahead from now on.
-            if (res == -EMFILE || res == -ENFILE) m_AheadLimit = 0;
+            // Short of handles, or no worker to open them: open nothing
+            // ahead from now on.
+            if (res == -EMFILE || res == -ENFILE || NoWorkers()) m_AheadLimit = 0;
             return;
         }
-        --m_SizesInFlight;
         if (res == 0)
             CountStatus(r.dirfd, r.dev, r.name, r.follow, ToStatus(r.sx));
         else if (!FinalForTheEntry(-res))
@@ -488,34 +304,68 @@ private:
             CountStatus(fd, dev, name, follow, st);
     }
 
-    // Counts what the status `st` of a file or link says it holds.
+    // Counts what the status `st` of a file or link says it holds. One that
+    // is a folder (listed as a file or link by a listing that lies, or one
+    // that became a folder since) is walked as the folder it is.
     void CountStatus(int fd, dev_t dev, const char* name, bool follow, const Status& st) {
+        if (S_ISDIR(st.mode)) {
+            Status own;
+            if (!follow || (StatusAt(fd, name, AT_SYMLINK_NOFOLLOW, own) && S_ISDIR(own.mode)))
+                WalkFoundFolder(fd, dev, name);
+            return;
+        }
         std::optional<std::uint64_t> size;
         if (follow)
             size = FollowedSizeOf(m_Devices, fd, dev, name, st);
-        else if (!S_ISDIR(st.mode))  // a file that became a folder since: not visited
+        else
             size = SizeAsItIs(m_Devices, fd, dev, name, st);
-        if (size) Count(*size);
+        if (size) m_Tally.Count(*size);
     }
 
-    void Count(std::uint64_t size) {
-        m_Total += size;
-        ++m_Files;
-    }
-
-    // One more entry met: every kWalkReportEntries of them the observer is
-    // told the counts of every entry met so far, once their sizes are in.
-    void Met() {
-        if (--m_UntilReport == 0) {
-            m_UntilReport = kWalkReportEntries;
-            WaitForSizes();
-            m_Observer->Progress(m_Files, m_Total);
+    // The folder `name` of the folder open as `fd` (on `dev`), which was not
+    // listed as one: walked here and now by the serial walk, its counts
+    // added to the walk's. Its level may be gone by the time its status
+    // comes back, so it is not handed to the levels; the folders above it
+    // are those of the levels down to its folder's, or, where that folder is
+    // no level (any more), every level and that folder itself.
+    void WalkFoundFolder(int fd, dev_t dev, const char* name) {
+        UniqueFd sub(openat(fd, name, kSubFolderFlags));
+        Status st;
+        if (!sub || !StatusOf(sub.Get(), st)) return;
+        const long depth = m_Levels.DepthOf(fd);
+        std::vector<FolderKey> above =
+            m_Levels.KeysTo(depth >= 0 ? static_cast<std::size_t>(depth) : m_Levels.Depth());
+        Status parent;
+        if (depth < 0 && StatusOf(fd, parent)) above.push_back(FolderKey{parent.dev, parent.ino});
+        for (const FolderKey& key : above) {
+            if (key.dev == st.dev && key.ino == st.ino && key.ino != 0) return;  // a loop
         }
+        if (st.dev != dev && m_Devices.IsKernel(st.dev, sub.Get())) return;
+        struct Offset : WalkObserver {
+            WalkObserver* outer;
+            std::uint64_t files, bytes;
+            void Progress(std::uint64_t f, std::uint64_t b) override {
+                outer->Progress(files + f, bytes + b);
+            }
+        } offset;
+        offset.outer = m_Tally.Observer();
+        offset.files = m_Tally.Files();
+        offset.bytes = m_Tally.Total();
+        Walker walker(offset.outer != nullptr ? &offset : nullptr);
+        const std::uint64_t bytes = walker.Run(std::move(sub), st, std::move(above));
+        m_Tally.Add(walker.Files(), bytes);
     }
 
-    // Waits until no statx is in flight (opens may still be).
-    void WaitForSizes() {
-        while (m_SizesInFlight > 0) WaitOne();
+    // An answer is late: the observer is told which folder the walk waits
+    // for, the sub-folder whose open it waits for, else the current one.
+    void StillWaiting() override {
+        if (m_Tally.Observer() == nullptr) return;
+        std::string folder = m_Levels.PathBelowStart();
+        if (m_AwaitedOpen != nullptr) {
+            if (!folder.empty()) folder += '/';
+            folder += m_AwaitedOpen;
+        }
+        m_Tally.Waiting(folder);
     }
 
     Batch m_Batch;
@@ -525,80 +375,19 @@ private:
     std::vector<std::unique_ptr<std::deque<Ahead>>> m_Ahead;
     std::size_t m_AheadCount = 0;
     std::size_t m_AheadLimit = kMaxOpenAhead;
-    std::size_t m_SizesInFlight = 0;
+    // The name of the sub-folder whose open the walk waits for, if any.
+    const char* m_AwaitedOpen = nullptr;
     Devices m_Devices;
-    std::uint64_t m_Total = 0;
-    std::uint64_t m_Files = 0;
-    WalkObserver* m_Observer;
-    unsigned m_UntilReport = kWalkReportEntries;
-};
-
-// The file pass of a listed folder, in flight.
-class FileSizes : public InFlight {
-public:
-    FileSizes(int fd, dev_t dev, std::vector<std::optional<std::uint64_t>>& sizes)
-        : m_Fd(fd), m_Dev(dev), m_Sizes(sizes) {}
-    ~FileSizes() override { WaitAll(); }
-
-    void Run(const std::vector<std::string>& names) {
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            const std::string& name = names[i];
-            Request* r = Take();
-            if (name.find('\0') != std::string::npos || !CopyName(r, name.data(), name.size())) {
-                Return(r);
-                m_Sizes[i] = FollowedSize(m_Devices, m_Fd, m_Dev, name.c_str());
-                continue;
-            }
-            r->dirfd = m_Fd;
-            r->dev = m_Dev;
-            r->follow = true;
-            r->index = i;
-            SubmitSize(r);
-            if ((i + 1) % 64 == 0) Flush();
-        }
-        WaitAll();
-    }
-
-private:
-    void Done(Request& r, int res) override {
-        if (res == 0)
-            m_Sizes[r.index] = FollowedSizeOf(m_Devices, m_Fd, m_Dev, r.name, ToStatus(r.sx));
-        else if (!FinalForTheEntry(-res))  // not carried out: asked again here
-            m_Sizes[r.index] = FollowedSize(m_Devices, m_Fd, m_Dev, r.name);
-    }
-
-    int m_Fd;
-    dev_t m_Dev;
-    std::vector<std::optional<std::uint64_t>>& m_Sizes;
-    Devices m_Devices;
-};
-
-// The ring alone, for RingGranted.
-class Probe : public InFlight {
-    void Done(Request&, int) override {}
+    WalkTally m_Tally;
 };
 
 }  // namespace
 
-bool walk::RingGranted() {
-    Probe probe;
-    return probe.Open(1);
-}
-
 std::optional<std::uint64_t> WalkInFlight(UniqueFd& rootFd, const Status& root,
-                                          WalkObserver* observer) {
-    InFlightWalker walker(observer);
+                                          WalkObserver* observer, std::size_t batchBytes) {
+    InFlightWalker walker(observer, batchBytes);
     if (!walker.Open(walk::InFlightBound())) return std::nullopt;
     return walker.Run(std::move(rootFd), root);
-}
-
-bool SizesInFlight(int fd, dev_t dev, const std::vector<std::string>& names,
-                   std::vector<std::optional<std::uint64_t>>& sizes) {
-    sizes.assign(names.size(), std::nullopt);
-    FileSizes pass(fd, dev, sizes);
-    if (!pass.Open(walk::InFlightBound())) return false;
-    pass.Run(names);
-    return true;
 }
 
 }  // namespace disk

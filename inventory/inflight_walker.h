@@ -12,9 +12,12 @@
 //
 // Everything else is the serial walk's: the same levels and handle bound
 // (OpenLevels), the same rules for what each entry contributes (kernel_fs.h),
-// the same totals and the same progress reports (at each report the sizes
-// still in flight are waited for, so the counts are those of every entry met
-// so far). A folder handle is closed only once no request in flight names it.
+// the same totals. Its progress reports count the answers in so far (a
+// report never waits for the ring to empty); the last one is whole. A folder
+// handle is closed only once no request in flight names it. Where an answer
+// is a second late, the observer is told which folder the walk waits for.
+// Once the kernel can start no worker for the ring, the rest of the walk
+// makes its requests on this thread, one at a time.
 #pragma once
 
 #include <cstdint>
@@ -32,14 +35,8 @@ namespace disk {
 // the serial Walker gives it, with requests in flight. Nothing, with `rootFd`
 // left to the caller, when the kernel refuses a ring (io_uring_setup fails:
 // a seccomp sandbox, kernel.io_uring_disabled, an old kernel); the handle is
-// taken over otherwise.
+// taken over otherwise. Folders are read `batchBytes` at a time.
 std::optional<std::uint64_t> WalkInFlight(UniqueFd& rootFd, const Status& root,
-                                          WalkObserver* observer);
-
-// For each of `names`, what FileSizeAt gives for that entry of the folder open
-// as `fd` on `dev` (not a kernel interface file system), all in flight; false
-// (nothing sized) when the kernel refuses a ring.
-bool SizesInFlight(int fd, dev_t dev, const std::vector<std::string>& names,
-                   std::vector<std::optional<std::uint64_t>>& sizes);
+                                          WalkObserver* observer, std::size_t batchBytes);
 
 }  // namespace disk

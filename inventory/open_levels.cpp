@@ -7,12 +7,48 @@
 
 namespace disk {
 
-Level& OpenLevels::Start(UniqueFd fd, dev_t dev) {
+Level& OpenLevels::Start(UniqueFd fd, dev_t dev, ino_t ino, std::vector<FolderKey> outer) {
     m_Levels.emplace_back();
     Level& start = m_Levels[0];
     start.fd = std::move(fd);
     start.dev = dev;
+    start.ino = ino;
+    m_Outer = std::move(outer);
     return start;
+}
+
+bool OpenLevels::IsAbove(dev_t dev, ino_t ino) const {
+    if (ino == 0) return false;
+    for (std::size_t d = 0; d <= m_Depth; ++d) {
+        if (m_Levels[d].ino == ino && m_Levels[d].dev == dev) return true;
+    }
+    for (const FolderKey& key : m_Outer) {
+        if (key.ino == ino && key.dev == dev) return true;
+    }
+    return false;
+}
+
+std::vector<FolderKey> OpenLevels::KeysTo(std::size_t depth) const {
+    std::vector<FolderKey> keys = m_Outer;
+    for (std::size_t d = 0; d <= depth && d < m_Levels.size(); ++d)
+        keys.push_back(FolderKey{m_Levels[d].dev, m_Levels[d].ino});
+    return keys;
+}
+
+long OpenLevels::DepthOf(int fd) const {
+    for (std::size_t d = 0; d <= m_Depth; ++d) {
+        if (m_Levels[d].fd.Get() == fd) return static_cast<long>(d);
+    }
+    return -1;
+}
+
+std::string OpenLevels::PathBelowStart() const {
+    std::string path;
+    for (std::size_t d = 1; d <= m_Depth; ++d) {
+        if (d > 1) path += '/';
+        path += m_Levels[d].name;
+    }
+    return path;
 }
 
 const char* OpenLevels::TakeNext(std::size_t& length) {
@@ -121,7 +157,10 @@ UniqueFd OpenLevels::ReachAgain(const Level& level, std::size_t depth, int fromF
 
 UniqueFd OpenLevels::OpenAt(int at, const char* path, int flags) {
     UniqueFd fd(openat(at, path, flags));
-    if (!fd && (errno == EMFILE || errno == ENFILE)) m_Starved = true;
+    if (!fd) {
+        m_OpenError = errno;
+        if (errno == EMFILE || errno == ENFILE) m_Starved = true;
+    }
     return fd;
 }
 

@@ -12,6 +12,10 @@
 // (its identity noted) and gets it back once the walk returns to it: by ".."
 // from the level being left, else by name from the nearest open level above
 // it, and in both cases only when it is still the same folder.
+//
+// Loops: a sub-folder with the device and inode of a level (a folder above it
+// on the way down) is the same folder met again, as a file system that lies
+// or exports a loop can show it; the walkers do not enter it (IsAbove).
 #pragma once
 
 #include <fcntl.h>
@@ -20,6 +24,7 @@
 #include <cstddef>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "unique_fd.h"
 
@@ -49,8 +54,8 @@ struct Level {
     // one starts at `next`.
     std::string pending;
     std::size_t next = 0;
-    // Identity: the device is known from the start (the walker notes it when
-    // it reads the folder); device and inode are noted when the handle is
+    // Identity: the walker notes device and inode when it opens the folder
+    // (an inode of 0: not known); both are noted again when the handle is
     // closed while names are pending.
     dev_t dev = 0;
     ino_t ino = 0;
@@ -64,6 +69,12 @@ struct Level {
 // than virtual functions: they are called when the process has no handle to
 // spare, and UndefinedBehaviorSanitizer's check of a virtual call may need
 // one (it probes memory through a pipe).
+// A folder's device and inode.
+struct FolderKey {
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
 struct HandleKeeper {
     void* walker = nullptr;
     // The handle of the level at `depth` is given up (the level is closed,
@@ -80,9 +91,28 @@ public:
     // handle given up.
     explicit OpenLevels(const HandleKeeper& keeper = HandleKeeper()) : m_Keeper(keeper) {}
 
-    // The starting folder, open as `fd` on `dev`: the current level. Its
-    // names to visit are the walker's to fill in. Once per OpenLevels.
-    Level& Start(UniqueFd fd, dev_t dev);
+    // The starting folder, open as `fd`, device `dev` and inode `ino`: the
+    // current level. Its names to visit are the walker's to fill in. Once per
+    // OpenLevels. `outer`: folders above the starting folder, for IsAbove.
+    Level& Start(UniqueFd fd, dev_t dev, ino_t ino, std::vector<FolderKey> outer = {});
+
+    // Whether the folder of device `dev` and inode `ino` is the current level
+    // or a level above it (or one of the folders above the start): a loop.
+    bool IsAbove(dev_t dev, ino_t ino) const;
+
+    // The identities of the levels from the start down to `depth`, the
+    // folders above the start first.
+    std::vector<FolderKey> KeysTo(std::size_t depth) const;
+
+    // The depth of the open level whose handle is `fd`; -1 when none is.
+    long DepthOf(int fd) const;
+
+    // The path of the current level below the start ("" for the start),
+    // names joined by "/".
+    std::string PathBelowStart() const;
+
+    // Why the latest open of a sub-folder failed (its errno).
+    int OpenError() const { return m_OpenError; }
 
     Level& Top() { return m_Levels[m_Depth]; }
     std::size_t Depth() const { return m_Depth; }
@@ -140,6 +170,8 @@ private:
     std::size_t m_OpenCount = 1;
     // An open failed for want of handles (EMFILE, ENFILE) since last cleared.
     bool m_Starved = false;
+    int m_OpenError = 0;
+    std::vector<FolderKey> m_Outer;
 };
 
 }  // namespace disk

@@ -54,12 +54,36 @@ wxString ProgressLine(const wxString& name, std::uint64_t files, std::uint64_t b
     return ProgressParts(name, files, bytes).Full();
 }
 
+namespace {
+
+// The parts of a progress line made from `format` (its "%s" for the name,
+// the count and the size).
+StatusLine CountsAround(const wxString& format, const wxString& name, std::uint64_t files,
+                        std::uint64_t bytes);
+
+unsigned PluralOf(std::uint64_t files) {
+    return files > std::numeric_limits<unsigned>::max() ? std::numeric_limits<unsigned>::max()
+                                                        : static_cast<unsigned>(files);
+}
+
+}  // namespace
+
 StatusLine ProgressParts(const wxString& name, std::uint64_t files, std::uint64_t bytes) {
-    const unsigned pluralOf = files > std::numeric_limits<unsigned>::max()
-                                  ? std::numeric_limits<unsigned>::max()
-                                  : static_cast<unsigned>(files);
-    const wxString format =
-        wxPLURAL("Reading %s: %s file, %s so far", "Reading %s: %s files, %s so far", pluralOf);
+    return CountsAround(wxPLURAL("Reading %s: %s file, %s so far",
+                                 "Reading %s: %s files, %s so far", PluralOf(files)),
+                        name, files, bytes);
+}
+
+StatusLine WaitingParts(const wxString& folder, std::uint64_t files, std::uint64_t bytes) {
+    return CountsAround(wxPLURAL("Waiting for %s: %s file, %s so far",
+                                 "Waiting for %s: %s files, %s so far", PluralOf(files)),
+                        folder, files, bytes);
+}
+
+namespace {
+
+StatusLine CountsAround(const wxString& format, const wxString& name, std::uint64_t files,
+                        std::uint64_t bytes) {
     // Formatted around a marker that no text holds, then split there, so the
     // name takes no part in the formatting (a "%" in it stays) and a
     // translation may put it anywhere.
@@ -71,6 +95,8 @@ StatusLine ProgressParts(const wxString& name, std::uint64_t files, std::uint64_
     const size_t at = static_cast<size_t>(found);
     return {whole.Left(at), name, whole.Mid(at + marker.length())};
 }
+
+}  // namespace
 
 namespace {
 

@@ -46,6 +46,11 @@ StatusLine SummaryParts(const wxString& path, int items, std::uint64_t total);
 // The progress line's parts, around the name (see ProgressLine).
 StatusLine ProgressParts(const wxString& name, std::uint64_t files, std::uint64_t bytes);
 
+// The progress line while the walk waits for a folder that has not answered
+// for a second, around its path below the scanned folder, e.g.
+// "Waiting for Documents/share: 123 files, 12.30 GB so far".
+StatusLine WaitingParts(const wxString& folder, std::uint64_t files, std::uint64_t bytes);
+
 // `text` with every character that would act on the text around it instead
 // of being seen made visible: C0 controls (a newline, a tab) and DEL as their
 // control pictures (U+2400 ... U+241F, U+2421: "␊", "␉"), C1 controls,

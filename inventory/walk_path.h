@@ -2,12 +2,13 @@
 // not for use by the program outside it.
 //
 // Which walk runs: the serial one (one system call at a time) or the one that
-// keeps many requests in flight through io_uring. The choice is the file
-// system's: the in-flight walk goes where each request is a round trip to a
-// server or a user-space daemon (network and FUSE file systems), the serial
-// walk everywhere else, where a warm cache answers each call in a microsecond
-// or two and the ring's bookkeeping would only cost. Tests and benchmarks
-// force either path for the whole process.
+// keeps many requests in flight through io_uring. The in-flight walk goes
+// where each request is a round trip to a server or a user-space daemon
+// (network and FUSE file systems, told by the file system's type), and on a
+// local disk where the walk's first read shows the cache missing (disk.cpp);
+// the serial walk everywhere else, where a warm cache answers each call in a
+// microsecond or two and the ring's bookkeeping would only cost. Tests and
+// benchmarks force either path for the whole process.
 #pragma once
 
 #include <cstdint>

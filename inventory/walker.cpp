@@ -1,17 +1,18 @@
 #include "walker.h"
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
 namespace disk {
 
-std::uint64_t Walker::Run(UniqueFd rootFd, const Status& root) {
-    Level& start = m_Levels.Start(std::move(rootFd), root.dev);
+std::uint64_t Walker::Run(UniqueFd rootFd, const Status& root, std::vector<FolderKey> outer) {
+    Level& start = m_Levels.Start(std::move(rootFd), root.dev, root.ino, std::move(outer));
     m_FolderDev = root.dev;
     ReadFolder(start.fd.Get(), start.pending);
     while (Step()) {}
-    if (m_Observer) m_Observer->Progress(m_Files, m_Total);
-    return m_Total;
+    m_Tally.Finish();
+    return m_Tally.Total();
 }
 
 // One move: into the next sub-folder of the current level, or out of the
@@ -22,7 +23,17 @@ bool Walker::Step() {
     std::size_t length;
     const char* name = m_Levels.TakeNext(length);
     UniqueFd fd = m_Levels.OpenSubFolder(name);
-    if (!fd) return true;  // gone, no longer a folder, or not ours to read: skipped
+    if (!fd) {
+        // Listed as a folder but no longer one (or never one, where the
+        // listing lies): counted as what it is.
+        const int error = m_Levels.OpenError();
+        if (error == ENOTDIR || error == ELOOP) {
+            m_FolderDev = top.dev;
+            std::string none;
+            CountAsItIs(top.fd.Get(), name, none);
+        }
+        return true;  // gone, no longer a folder, or not ours to read: skipped
+    }
 
     Level& child = m_Levels.Child();
     child.fd = std::move(fd);
@@ -36,27 +47,21 @@ bool Walker::Step() {
 }
 
 // Reads the sub-folder just opened as `child.fd`, whose parent lies on
-// `parentDev`, as ReadFolder does, and notes its device in `child.dev`. One
-// on a kernel interface file system adds nothing and leaves nothing to
-// visit. A regular file of the folder on its parent's device shows that the
-// folder is there too (only a file bound onto it by hand from the parent's
-// file system could say otherwise), so most folders cost no call of their
-// own; the others are looked at with statx.
+// `parentDev`, as ReadFolder does, and notes its device and inode in the
+// level. One on a kernel interface file system adds nothing and leaves
+// nothing to visit; so does one that is a folder above it (a loop).
 void Walker::ReadSubFolder(dev_t parentDev, Level& child) {
-    const std::uint64_t before = m_Total;
-    const std::uint64_t filesBefore = m_Files;
-    m_FolderDev = parentDev;
-    m_FileOnFolderDevice = false;
-    ReadFolder(child.fd.Get(), child.pending);
     child.dev = parentDev;
+    child.ino = 0;
     Status st;
-    if (m_FileOnFolderDevice || !StatusOf(child.fd.Get(), st) || st.dev == parentDev) return;
-    child.dev = st.dev;
-    if (m_Devices.IsKernel(st.dev, child.fd.Get())) {
-        m_Total = before;
-        m_Files = filesBefore;
-        child.pending.clear();
+    if (StatusOf(child.fd.Get(), st)) {
+        if (m_Levels.IsAbove(st.dev, st.ino)) return;
+        child.dev = st.dev;
+        child.ino = st.ino;
+        if (st.dev != parentDev && m_Devices.IsKernel(st.dev, child.fd.Get())) return;
     }
+    m_FolderDev = child.dev;
+    ReadFolder(child.fd.Get(), child.pending);
 }
 
 // Reads every entry of the open folder `fd` (on m_FolderDev): adds the size
@@ -72,7 +77,7 @@ void Walker::ReadFolder(int fd, std::string& pending) {
                     pending.append(name, std::strlen(name) + 1);
                     break;
                 case DT_LNK:
-                    CountTarget(fd, name);
+                    CountTarget(fd, name, pending);
                     break;
                 case DT_REG:
                 case DT_UNKNOWN:
@@ -82,7 +87,7 @@ void Walker::ReadFolder(int fd, std::string& pending) {
                     // FIFO, socket, device: no size, and never opened.
                     break;
             }
-            if (m_Observer) Met();
+            m_Tally.Met();
         });
     }
 }
@@ -97,22 +102,22 @@ void Walker::CountAsItIs(int fd, const char* name, std::string& pending) {
         pending.append(name, std::strlen(name) + 1);
         return;
     }
-    if (S_ISREG(st.mode) && st.dev == m_FolderDev) m_FileOnFolderDevice = true;
-    if (const auto size = SizeAsItIs(m_Devices, fd, m_FolderDev, name, st)) Count(*size);
+    if (const auto size = SizeAsItIs(m_Devices, fd, m_FolderDev, name, st)) m_Tally.Count(*size);
 }
 
-// A symbolic link: its target's size when the target is a regular file.
-void Walker::CountTarget(int fd, const char* name) {
-    if (const auto size = FollowedSize(m_Devices, fd, m_FolderDev, name)) Count(*size);
-}
-
-// One more entry met: every kWalkReportEntries of them the observer is told
-// the counts so far.
-void Walker::Met() {
-    if (--m_UntilReport == 0) {
-        m_UntilReport = kWalkReportEntries;
-        m_Observer->Progress(m_Files, m_Total);
+// A symbolic link: its target's size when the target is a regular file. A
+// target that is a folder is looked at again without following: a folder
+// listed as a link is visited as the folder it is.
+void Walker::CountTarget(int fd, const char* name, std::string& pending) {
+    Status st;
+    if (!StatusAt(fd, name, 0, st)) return;
+    if (S_ISDIR(st.mode)) {
+        if (StatusAt(fd, name, AT_SYMLINK_NOFOLLOW, st) && S_ISDIR(st.mode))
+            pending.append(name, std::strlen(name) + 1);
+        return;
     }
+    if (const auto size = FollowedSizeOf(m_Devices, fd, m_FolderDev, name, st))
+        m_Tally.Count(*size);
 }
 
 }  // namespace disk

@@ -3,55 +3,55 @@
 // The serial walk beneath one folder: one system call at a time. Each folder
 // is read completely, its files sized on its handle one statx each, and the
 // names of its sub-folders kept until they are visited (OpenLevels); a
-// sub-folder on a kernel interface file system is not visited.
+// sub-folder on a kernel interface file system is not visited, nor one that
+// is a folder above it met again (a loop).
+//
+// An entry's kind is the one its status gives: the listing's d_type only
+// spares a status where it cannot mislead (a folder is opened as one, and
+// counts as what it is when it is not one; a file or link is looked at with
+// statx anyway).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "disk.h"
 #include "entry_batch.h"
 #include "kernel_fs.h"
 #include "open_levels.h"
+#include "walk_tally.h"
 
 namespace disk {
 
 class Walker {
 public:
-    // `observer` (null for none) is told the progress as the walk goes.
-    explicit Walker(WalkObserver* observer) : m_Observer(observer) {}
+    // `observer` (null for none) is told the progress as the walk goes;
+    // folders are read `batchBytes` at a time.
+    explicit Walker(WalkObserver* observer, std::size_t batchBytes = kBatchBytes)
+        : m_Batch(batchBytes), m_Tally(observer) {}
 
     // The total beneath the folder open as `rootFd`, whose status is `root`.
     // Takes the handle over; it stays open until the Walker is destroyed.
-    // Run once per Walker.
-    std::uint64_t Run(UniqueFd rootFd, const Status& root);
+    // Run once per Walker. `outer`: the folders above it, for the loop check.
+    std::uint64_t Run(UniqueFd rootFd, const Status& root, std::vector<FolderKey> outer = {});
+
+    // Files whose sizes are in the total.
+    std::uint64_t Files() const { return m_Tally.Files(); }
 
 private:
     bool Step();
     void ReadSubFolder(dev_t parentDev, Level& child);
     void ReadFolder(int fd, std::string& pending);
     void CountAsItIs(int fd, const char* name, std::string& pending);
-    void CountTarget(int fd, const char* name);
-    void Count(std::uint64_t size) {
-        m_Total += size;
-        ++m_Files;
-    }
-    void Met();
+    void CountTarget(int fd, const char* name, std::string& pending);
 
     Batch m_Batch;
     OpenLevels m_Levels;
-    // The device of the folder being read (for a sub-folder, its parent's
-    // until ReadSubFolder knows better), and whether a regular file read so
-    // far lies on it.
+    // The device of the folder being read.
     dev_t m_FolderDev = 0;
-    bool m_FileOnFolderDevice = false;
     Devices m_Devices;
-    std::uint64_t m_Total = 0;
-    // Files whose sizes are in m_Total.
-    std::uint64_t m_Files = 0;
-    WalkObserver* m_Observer;
-    // Entries still to meet before the observer is told again.
-    unsigned m_UntilReport = kWalkReportEntries;
+    WalkTally m_Tally;
 };
 
 }  // namespace disk

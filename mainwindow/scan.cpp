@@ -60,6 +60,14 @@ public:
         if (m_Window.m_WalkProgressHook) m_Window.m_WalkProgressHook(m_Name);
     }
 
+    // The walk waits for `folder` below the sub-folder: the line says so.
+    void Waiting(const std::string& folder, std::uint64_t files, std::uint64_t bytes) override {
+        const wxString path = folder.empty() ? m_Name : m_Name + "/" + filenames::FromBytes(folder);
+        m_Window.DrawScan(m_Pacer, m_Pacer.WalkProgress(),
+                          [&] { return sizes::WaitingParts(path, files, bytes); });
+        if (m_Window.m_WalkProgressHook) m_Window.m_WalkProgressHook(m_Name);
+    }
+
 private:
     MainWindow& m_Window;
     pacing::ScanPacer& m_Pacer;

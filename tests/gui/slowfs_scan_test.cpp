@@ -102,4 +102,33 @@ TEST_F(SlowFsScanTest, RowsAreThoseOfTheBackingTree) {
     EXPECT_EQ(Utf8(slow.enteredSummary), Utf8(expected));
 }
 
+// A sub-folder whose own sub-folder answers 3 s late (slowfs --hostile):
+// while its walk waits, the summary line says which folder it waits for, and
+// the row's size is whole once it has answered.
+TEST_F(WindowTest, TheSummaryLineSaysWhichFolderTheWalkWaitsFor) {
+    TempTree tree;
+    tree.MakeFile("t/w/a", 1);
+    tree.MakeFile("t/w/late-folder/q", 5000000);
+    slowfs::Mount mount(tree.Root(), 0, slowfs::Mode::Hostile);
+    if (!mount.IsMounted()) GTEST_SKIP() << "FUSE cannot be mounted here: " << mount.Why();
+    if (!disk::walk::RingGranted()) GTEST_SKIP() << "the kernel grants no io_uring ring here";
+    std::vector<std::string> lines;
+    Access(window).SetWalkProgressHook([&](const wxString&) { lines.push_back(Utf8(Summary())); });
+    Access(window).ClearContent();
+    NO_BOX(Access(window).GetContent(filenames::FromBytes(mount.Path() + "/t"),
+                                     Access(window).ItemCount(), 0));
+    Access(window).SetWalkProgressHook({});
+    std::string waiting;
+    for (const std::string& line : lines) {
+        if (line.rfind("Waiting for", 0) == 0) waiting = line;
+    }
+    EXPECT_EQ(waiting, "Waiting for w/late-folder: 1 file, 0.00 MB so far")
+        << lines.size() << " lines";
+    const std::vector<Row> slow = Rows(List());
+    Access(window).ClearContent();
+    NO_BOX(Access(window).GetContent(filenames::FromBytes(tree.Path("t")),
+                                     Access(window).ItemCount(), 0));
+    EXPECT_EQ(slow, Rows(List()));
+}
+
 }  // namespace

@@ -152,7 +152,9 @@ struct ProgressCase {
 };
 
 // A report after every kWalkReportEntries entries met, whatever they are,
-// and one at the end; the counts are those of the moment.
+// and one at the end. The serial walk's counts are those of every entry met
+// so far; the in-flight walk's those of every answer in so far, never more,
+// never going down, and whole at the end.
 TEST_P(FolderTotal, ReportsProgressEverySoManyEntriesAndAtTheEnd) {
     static_assert(disk::kWalkReportEntries == 64, "the cases below count in 64s");
     TempTree tree;
@@ -199,7 +201,21 @@ TEST_P(FolderTotal, ReportsProgressEverySoManyEntriesAndAtTheEnd) {
         c.build(tree, base);
         Recorder recorder;
         const auto total = disk::FolderTotal(tree.Path(base), &recorder);
-        EXPECT_EQ(Show(recorder.reports), Show(c.reports));
+        if (GetParam() == Path::Serial) {
+            EXPECT_EQ(Show(recorder.reports), Show(c.reports));
+        } else {
+            ASSERT_EQ(recorder.reports.size(), c.reports.size()) << Show(recorder.reports);
+            EXPECT_EQ(recorder.reports.back(), c.reports.back()) << Show(recorder.reports);
+            for (std::size_t i = 0; i < c.reports.size(); ++i) {
+                SCOPED_TRACE(Show(recorder.reports));
+                EXPECT_LE(recorder.reports[i].first, c.reports[i].first);
+                EXPECT_LE(recorder.reports[i].second, c.reports[i].second);
+                if (i > 0) {
+                    EXPECT_GE(recorder.reports[i].first, recorder.reports[i - 1].first);
+                    EXPECT_GE(recorder.reports[i].second, recorder.reports[i - 1].second);
+                }
+            }
+        }
         EXPECT_EQ(Show(total), Show(disk::FolderTotal(tree.Path(base))));
         EXPECT_EQ(Show(total), Show(c.reports.back().second));
     }

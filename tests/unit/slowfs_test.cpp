@@ -38,12 +38,25 @@ std::string Show(const std::optional<std::uint64_t>& value) {
     return value ? std::to_string(*value) : "none";
 }
 
+// The reports of a walk: how many, the last, and whether each count stayed
+// at or above the one before.
 class Recorder : public disk::WalkObserver {
 public:
     void Progress(std::uint64_t files, std::uint64_t bytes) override {
-        text += "(" + std::to_string(files) + ", " + std::to_string(bytes) + ") ";
+        if (files < m_Files || bytes < m_Bytes) monotonic = false;
+        m_Files = files;
+        m_Bytes = bytes;
+        ++count;
     }
-    std::string text;
+    std::string Summary() const {
+        return std::to_string(count) + " reports, the last (" + std::to_string(m_Files) + ", " +
+               std::to_string(m_Bytes) + ")" + (monotonic ? "" : ", going down");
+    }
+    int count = 0;
+    bool monotonic = true;
+
+private:
+    std::uint64_t m_Files = 0, m_Bytes = 0;
 };
 
 // About 300 entries: folders two levels deep with files of every size
@@ -116,8 +129,8 @@ TEST_F(SlowFsTest, BothWalksGiveTheBackingTotalsWithTheSameRequests) {
         for (const std::string& rel : folders)
             totals += Show(disk::FolderTotal(m_Mount->Path() + "/" + rel)) + " ";
         EXPECT_EQ(totals, backing);
-        EXPECT_EQ(top + " " + reports.text,
-                  Show(disk::FolderTotal(m_Tree.Path("t"))) + " " + backingReports.text);
+        EXPECT_EQ(top + " " + reports.Summary(),
+                  Show(disk::FolderTotal(m_Tree.Path("t"))) + " " + backingReports.Summary());
     }
     // 323 entries beneath t, each looked up once (and a link's target), 27
     // folders opened and each read to its end in two reads; no getattr.
@@ -162,7 +175,7 @@ TEST(SlowFsLongNames, EveryWalkCountsEveryEntry) {
     tree.MakeFile("t/b", 5000);
     tree.MakeFile("t/sub/c", 11);
     tree.MakeFile("t/sub/deeper/d", 300);
-    slowfs::Mount mount(tree.Root(), 0, slowfs::Names::Long);
+    slowfs::Mount mount(tree.Root(), 0, slowfs::Mode::LongNames);
     if (!mount.IsMounted()) GTEST_SKIP() << "FUSE cannot be mounted here: " << mount.Why();
     const std::string suffix(300, '~');  // what slowfs shows after each name
     const std::string top = mount.Path() + "/t" + suffix;
@@ -189,6 +202,128 @@ TEST(SlowFsLongNames, EveryWalkCountsEveryEntry) {
         std::uint64_t files = 0;
         for (const auto& size : disk::FileSizesAt(folder, names)) files += size.value_or(0);
         EXPECT_EQ(files, 5007u);
+    }
+    disk::walk::Force(Path::Chosen);
+}
+
+// The walks to run a test on: both, and the one chosen (where the kernel
+// grants a ring), each forced in turn.
+std::vector<Path> EveryPath() {
+    std::vector<Path> paths = {Path::Serial, Path::Chosen};
+    if (disk::walk::RingGranted()) paths.push_back(Path::InFlight);
+    return paths;
+}
+
+const char* PathName(Path path) {
+    return path == Path::Serial ? "serial" : path == Path::Chosen ? "chosen" : "in flight";
+}
+
+// Where each listing request is a round trip, a folder of 5,000 entries
+// (about 200 KB of listing) is read in one request and the one that finds its
+// end, by the listing and by every walk.
+TEST(SlowFsListing, ALargeFolderIsReadInTwoRequests) {
+    TempTree tree;
+    for (int f = 0; f < 5000; ++f)
+        tree.MakeFile("t/a-rather-long-file-name-" + std::to_string(f), 1);
+    slowfs::Mount mount(tree.Root(), 0);
+    if (!mount.IsMounted()) GTEST_SKIP() << "FUSE cannot be mounted here: " << mount.Why();
+    const std::string top = mount.Path() + "/t";
+    mount.TakeCounts();
+    std::vector<disk::Entry> entries;
+    ASSERT_TRUE(disk::ListFolder(top, entries));
+    EXPECT_EQ(entries.size(), 5000u);
+    EXPECT_EQ(mount.TakeCounts().readdir, 2u) << "the listing";
+    for (const Path path : EveryPath()) {
+        SCOPED_TRACE(PathName(path));
+        disk::walk::Force(path);
+        EXPECT_EQ(Show(disk::FolderTotal(top)), "5000");
+        EXPECT_EQ(mount.TakeCounts().readdir, 2u);
+    }
+    disk::walk::Force(Path::Chosen);
+}
+
+// A file system that lies (slowfs --hostile): a folder that holds itself
+// with one inode number at every depth, entries whose listed kind is not
+// their kind, an entry listed with inode 0. Every walk gives the same
+// totals: the loop is not entered, each entry counts as its status says,
+// the entry of inode 0 is left out (as ls leaves it out).
+TEST(SlowFsHostile, EveryWalkEndsLoopsAndFollowsTheStatus) {
+    TempTree tree;
+    tree.MakeFile("t/loopA/f", 5);
+    tree.MakeFile("t/loopA/sub/g", 7);
+    tree.MakeFile("t/asfile-folder/x/y", 1000);
+    tree.MakeFile("t/aslink-folder/z", 10);
+    tree.MakeFile("t/asdir-file", 100);
+    tree.MakeFile("t/ino0-file", 77777);
+    tree.MakeFile("t/plain/p", 3);
+    slowfs::Mount mount(tree.Root(), 0, slowfs::Mode::Hostile);
+    if (!mount.IsMounted()) GTEST_SKIP() << "FUSE cannot be mounted here: " << mount.Why();
+    const std::string top = mount.Path() + "/t";
+
+    struct Case {
+        const char* folder;
+        const char* total;
+    };
+    const Case cases[] = {
+        {"", "1125"},           {"/loopA", "12"},  // "again" (loopA itself, without end) counts 0
+        {"/loopA/again", "12"}, {"/asfile-folder", "1000"}, {"/aslink-folder", "10"},
+    };
+    for (const Path path : EveryPath()) {
+        SCOPED_TRACE(PathName(path));
+        disk::walk::Force(path);
+        for (const Case& c : cases) {
+            Recorder reports;
+            EXPECT_EQ(Show(disk::FolderTotal(top + c.folder, &reports)), c.total) << c.folder;
+            EXPECT_TRUE(reports.monotonic) << c.folder << ": " << reports.Summary();
+        }
+        const disk::Folder folder = disk::Folder::Open(top);
+        EXPECT_EQ(Show(disk::FolderTotalAt(folder, "loopA")), "12");
+        EXPECT_EQ(Show(disk::FolderTotalAt(folder, "asdir-file")), "100");
+        std::vector<disk::Entry> entries;
+        ASSERT_TRUE(disk::ListFolder(folder, entries));
+        std::string names;
+        for (const disk::Entry& e : entries) {
+            if (e.name.rfind("ino0", 0) == 0) names += e.name + " ";
+        }
+        EXPECT_EQ(names, "") << "an entry of inode 0 is listed";
+    }
+    disk::walk::Force(Path::Chosen);
+}
+
+// Where a sub-folder answers late (its lookup takes 3 s), the in-flight walk
+// tells its observer after a second which folder it waits for, and again
+// each second it waits on; every walk gives the whole total.
+TEST(SlowFsHostile, TheInFlightWalkTellsWhichFolderItWaitsFor) {
+    TempTree tree;
+    tree.MakeFile("t/a", 1);
+    tree.MakeFile("t/late-folder/q", 4);
+    tree.MakeFile("t/late-folder/deeper/r", 20);
+    slowfs::Mount mount(tree.Root(), 0, slowfs::Mode::Hostile);
+    if (!mount.IsMounted()) GTEST_SKIP() << "FUSE cannot be mounted here: " << mount.Why();
+
+    class Waits : public disk::WalkObserver {
+    public:
+        void Progress(std::uint64_t, std::uint64_t) override {}
+        void Waiting(const std::string& folder, std::uint64_t, std::uint64_t) override {
+            if (folders.empty() || folders.back() != folder) folders.push_back(folder);
+            ++count;
+        }
+        std::vector<std::string> folders;
+        int count = 0;
+    };
+    for (const Path path : EveryPath()) {
+        SCOPED_TRACE(PathName(path));
+        disk::walk::Force(path);
+        Waits waits;
+        EXPECT_EQ(Show(disk::FolderTotal(mount.Path() + "/t", &waits)), "25");
+        if (disk::walk::LastTaken() == Taken::InFlight) {
+            ASSERT_EQ(waits.folders.size(), 1u) << waits.count << " reports";
+            EXPECT_EQ(waits.folders[0], "late-folder");
+            EXPECT_GE(waits.count, 2) << "told once a second while it waits 3";
+        } else {
+            // The serial walk waits inside the system call: it cannot tell.
+            EXPECT_EQ(waits.count, 0);
+        }
     }
     disk::walk::Force(Path::Chosen);
 }
