@@ -131,13 +131,13 @@ AtkObject* Heading(TableState& t, int column) {
     return ATK_OBJECT(t.headings[static_cast<size_t>(column)]);
 }
 
-void CellGone(gpointer data, GObject* cell) {
+// A cell handed out is let go by its last holder: it is forgotten (found by
+// its place, which follows its row).
+void CellGone(gpointer data, GObject* object) {
     auto* t = static_cast<TableState*>(data);
-    for (auto it = t->cells.begin(); it != t->cells.end(); ++it)
-        if (G_OBJECT(it->second) == cell) {
-            t->cells.erase(it);
-            return;
-        }
+    ListCell* cell = AsCell(object);
+    const auto found = t->cells.find({cell->row, cell->column});
+    if (found != t->cells.end() && found->second == cell) t->cells.erase(found);
 }
 
 // The cell no longer stands for anything: its row was deleted, or the list's
