@@ -48,6 +48,16 @@ Shown Show(std::uint64_t size, Kind kind) {
     return {wxString::FromUTF8(text, length), c.colour};
 }
 
+wxString ClassText(std::uint64_t size, Kind kind) {
+    const SizeClass& of = ClassOf(size, kind);
+    const char* text = nullptr;
+    for (const SizeClass& c : Classes()) {
+        if (c.legend) text = c.legend;
+        if (&c == &of) break;
+    }
+    return text ? wxGetTranslation(wxString::FromUTF8(text)) : wxString();
+}
+
 std::vector<LegendEntry> Legend() {
     std::vector<LegendEntry> legend;
     for (const SizeClass& c : Classes())

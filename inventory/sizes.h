@@ -44,6 +44,12 @@ struct Shown {
 };
 Shown Show(std::uint64_t size, Kind kind);
 
+// What a row's colour says, in words: the legend's text of the class `size`
+// falls in ("Folder 1GB - 10GB"), through the translation lookup. A class
+// that shares the legend entry (and colour) of the class before it says that
+// entry's text. A screen reader gives it as the row's description.
+wxString ClassText(std::uint64_t size, Kind kind);
+
 // The legend: one entry per distinct legend text, in table order.
 struct LegendEntry {
     const char* text;

@@ -16,6 +16,7 @@
 #include <wx/textctrl.h>
 
 #include "appearance.h"
+#include "list_accessible.h"
 #include "native.h"
 #include "mainwindow.h"
 #include "sizes.h"
@@ -261,6 +262,9 @@ void MainWindow::CreateControls() {
     if (appearance::IsDark(m_ListCtrl->GetBackgroundColour()))
         m_ListCtrl->SetBackgroundColour(ToColour(appearance::kLightBackground));
     grid->Add(m_ListCtrl, wxSizerFlags(1).Expand().Border(wxTOP | wxLEFT, kBorder));
+    // The list as a table for screen readers, each row described by its size
+    // class (list_accessible.h).
+    list_accessible::Install(m_ListCtrl, [this](long row) { return DescribeRow(row); });
 
     // Cell (1, 1): the legend panel (borderless, tab traversal: a panel's
     // default style).

@@ -143,3 +143,12 @@ void MainWindow::OnListctrlCharHook(wxKeyEvent& event) {
     activated.m_itemIndex = row;
     m_ListCtrl->GetEventHandler()->ProcessEvent(activated);
 }
+
+wxString MainWindow::DescribeRow(long row) {
+    // The ".." row goes back and has no size class (no listed entry is
+    // named "..").
+    if (row == 0 && m_ListCtrl->GetItemText(0) == _("..")) return wxString();
+    const Item* item = Inventory().Find(static_cast<long>(m_ListCtrl->GetItemData(row)));
+    if (!item) return wxString();
+    return sizes::ClassText(item->size, item->isFolder ? sizes::Kind::Folder : sizes::Kind::File);
+}

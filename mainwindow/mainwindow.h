@@ -113,6 +113,9 @@ private:
     // The list changed size (the window was resized, or a scroll bar came or
     // went): KeepSizesInView.
     void OnListctrlSize(wxSizeEvent& event);
+    // What row `row` says to a screen reader beside its texts: its size
+    // class, as its colour shows it (list_accessible.h); nothing for "..".
+    wxString DescribeRow(long row);
     // A key pressed in the list: Enter activates the current row, and with
     // no current row (an empty listing) does nothing, instead of pressing
     // the default button, Start.

@@ -133,6 +133,35 @@ TEST(SizeClasses, LegendNamesEveryClassColour) {
     }
 }
 
+// A row's description says in words what its colour says: the text of the
+// legend entry drawn in that colour, at every boundary, also for the lowest
+// file class, which shares its entry with the class above it.
+TEST(SizeClasses, ClassTextSaysWhatTheColourSays) {
+    const std::vector<sizes::LegendEntry> legend = sizes::Legend();
+    for (const ShowCase& c : kShowCases) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.kind == Kind::Folder ? "folder of " : "file of ") << c.size << " bytes");
+        std::string entryOfColour;
+        for (const sizes::LegendEntry& entry : legend)
+            if (Channels(entry.colour) == Channels(c.colour)) entryOfColour = entry.text;
+        EXPECT_EQ(Text(sizes::ClassText(c.size, c.kind)), entryOfColour);
+    }
+
+    const std::tuple<Kind, std::uint64_t, const char*> literal[] = {
+        {Kind::File, 0, "File < 10KB"},
+        {Kind::File, 1024, "File < 10KB"},
+        {Kind::File, 10241, "File 10KB - 1MB"},
+        {Kind::File, kMax, "File > 1GB"},
+        {Kind::Folder, 0, "Folder < 1GB"},
+        {Kind::Folder, 10 * GiB, "Folder 1GB - 10GB"},
+        {Kind::Folder, 10 * GiB + 1, "Folder > 10GB"},
+    };
+    for (const auto& [kind, size, text] : literal) {
+        SCOPED_TRACE(testing::Message() << size << " bytes");
+        EXPECT_EQ(Text(sizes::ClassText(size, kind)), text);
+    }
+}
+
 TEST(SizeSummary, TailAtEveryUnitBoundary) {
     struct Case {
         int items;
