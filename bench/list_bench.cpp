@@ -9,10 +9,10 @@
 //   DisplayList    the program: store look-ups, size classes, formatting and
 //                  every toolkit call;
 //   toolkit calls  exactly the toolkit calls DisplayList makes (ClearAll, the
-//                  two columns, InsertItem, SetItemData, SetItemImage,
-//                  SetItemTextColour, SetItem, SetColumnWidth, Show, and the
-//                  summary line's SetLabelText), with texts, colours and the
-//                  summary computed beforehand;
+//                  two columns, one InsertItem of the name with its image,
+//                  data and colour and one SetItem of the size a row,
+//                  SetColumnWidth, Show, and the summary line's SetLabelText),
+//                  with texts, colours and the summary computed beforehand;
 //   InsertItem     the bare minimum: one InsertItem (text and image) a row;
 //   own work       the program's work alone, without the list: the store
 //                  look-ups, the size class, the size text and the colour.
@@ -180,10 +180,15 @@ void ToolkitCalls(wxListCtrl* list, wxStaticText* summary, const Rows& rows) {
     Columns(list);
     list->Show(false);
     for (size_t i = 0; i < rows.names.size(); ++i) {
-        const long at = list->InsertItem(static_cast<long>(i), rows.names[i], 0);
-        list->SetItemData(at, rows.data[i]);
-        list->SetItemImage(at, rows.images[i], -1);
-        list->SetItemTextColour(at, rows.colours[i]);
+        wxListItem cell;
+        cell.SetId(static_cast<long>(i));
+        cell.SetColumn(kNameColumn);
+        cell.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_IMAGE | wxLIST_MASK_DATA);
+        cell.SetText(rows.names[i]);
+        cell.SetImage(rows.images[i]);
+        cell.SetData(rows.data[i]);
+        cell.SetTextColour(rows.colours[i]);
+        const long at = list->InsertItem(cell);
         list->SetItem(at, kSizeColumn, rows.texts[i], -1);
     }
     list->SetColumnWidth(kNameColumn, wxLIST_AUTOSIZE);
