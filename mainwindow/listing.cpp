@@ -43,12 +43,11 @@ void MainWindow::DisplayItem(unsigned int row, Item* item, long index) {
     const sizes::Shown shown =
         sizes::Show(item->size, item->isFolder ? sizes::Kind::Folder : sizes::Kind::File);
     // The name, image, item data and colour go in with the row in one call:
-    // the generic list measures the row's text again on every call that
-    // changes a row (one of its device contexts set up each time), so each
-    // call of its own (SetItemData, SetItemImage, SetItemTextColour) would
-    // cost nearly as much as inserting the row. The colour is the whole
-    // row's. Control and directional formatting characters in a name are
-    // shown as such instead of acting on the row's text (sizes::Visible).
+    // the generic list does work of its own on every call that changes a
+    // row, so SetItemData, SetItemImage and SetItemTextColour made one by one
+    // add about a third to the cost of a row. The colour is the whole row's.
+    // Control and directional formatting characters in a name are shown as
+    // such instead of acting on the row's text (sizes::Visible).
     wxListItem cell;
     cell.SetId(static_cast<long>(row));
     cell.SetColumn(kNameColumn);
