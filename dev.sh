@@ -33,6 +33,9 @@ TEST_PACKAGES=(libgtest-dev xvfb xauth libx11-dev libxtst-dev desktop-file-utils
                dpkg-dev file lintian man-db groff-base python3-debian clang-format git
                dbus-daemon dbus-bin dbus-x11 at-spi2-core libatspi2.0-dev sway grim locales
                libfuse3-dev fuse3 ncdu gdu)
+# The benchmarks' network share: sshfs mounted from a loopback sshd that the
+# field benchmark starts and stops.
+BENCH_PACKAGES=(sshfs openssh-server)
 # The screenshot script finds the window and grabs it.
 SCREENSHOT_PACKAGES=(xdotool x11-utils imagemagick)
 
@@ -112,7 +115,7 @@ test)
         run_tests "$BUILD_SAN" -LE install
     ;;
 bench)
-    install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
     configure_and_build "$BUILD" -DMARROWBY_BUILD_BENCH=ON
     for b in "$BUILD"/bench/*_bench; do
         [[ -x $b ]] || continue

@@ -9,10 +9,10 @@
 //   DisplayList    the program: store look-ups, size classes, formatting and
 //                  every toolkit call;
 //   toolkit calls  exactly the toolkit calls DisplayList makes (ClearAll, the
-//                  two columns, InsertItem, SetItemData, SetItemImage,
-//                  SetItemTextColour, SetItem, SetColumnWidth, Show, and the
-//                  summary line's SetLabelText), with texts, colours and the
-//                  summary computed beforehand;
+//                  two columns, one InsertItem of the name with its image,
+//                  data and colour and one SetItem of the size a row,
+//                  SetColumnWidth, Show, and the summary line's SetLabelText),
+//                  with texts, colours and the summary computed beforehand;
 //   InsertItem     the bare minimum: one InsertItem (text and image) a row;
 //   own work       the program's work alone, without the list: the store
 //                  look-ups, the size class, the size text and the colour.
@@ -23,12 +23,16 @@
 //   sub-folders    Start scans of 5,000, 20,000 and 40,000 empty sub-folders
 //                  against DisplayList of the same rows from memory (the
 //                  share of a scan that its repaints and per-row work take);
-//   files          a Start scan of a folder of 200,000 files with the pacing
-//                  (rows drawn as it goes, the progress line) and without
-//                  (its clock stopped: drawn only at the start and the end);
+//   files          a Start scan of a flat folder of 200,000 files with the
+//                  pacing (rows drawn as it goes, the progress line) and
+//                  without (its clock stopped: drawn only at the start and the
+//                  end), beside DisplayList of the same rows from memory, and
+//                  the memory a row costs at the end of the scan;
 //   memory         the resident set size sampled during a scan of 40,000
 //                  sub-folders (flat, whatever the number of repaints).
-// "list_bench scans" runs only these; "list_bench list N..." only the table.
+// "list_bench scans" runs only these; "list_bench list N..." only the table;
+// "list_bench files [N [ROUNDS]]" only the flat folder (200,000 files, 5
+// rounds).
 //
 // Each is run several times, the first two in alternating order, and the
 // fastest run is reported in microseconds per row, both as wall-clock time and
@@ -176,10 +180,15 @@ void ToolkitCalls(wxListCtrl* list, wxStaticText* summary, const Rows& rows) {
     Columns(list);
     list->Show(false);
     for (size_t i = 0; i < rows.names.size(); ++i) {
-        const long at = list->InsertItem(static_cast<long>(i), rows.names[i], 0);
-        list->SetItemData(at, rows.data[i]);
-        list->SetItemImage(at, rows.images[i], -1);
-        list->SetItemTextColour(at, rows.colours[i]);
+        wxListItem cell;
+        cell.SetId(static_cast<long>(i));
+        cell.SetColumn(kNameColumn);
+        cell.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_IMAGE | wxLIST_MASK_DATA);
+        cell.SetText(rows.names[i]);
+        cell.SetImage(rows.images[i]);
+        cell.SetData(rows.data[i]);
+        cell.SetTextColour(rows.colours[i]);
+        const long at = list->InsertItem(cell);
         list->SetItem(at, kSizeColumn, rows.texts[i], -1);
     }
     list->SetColumnWidth(kNameColumn, wxLIST_AUTOSIZE);
@@ -327,6 +336,87 @@ long ResidentKiB() {
     return -1;
 }
 
+// The heap in use (freed and reused memory does not blur it), KiB.
+long HeapKiB() { return static_cast<long>(mallinfo2().uordblks / 1024); }
+
+// A Start scan of one flat folder of `count` empty files, with the pacing and
+// with its clock stopped, beside DisplayList of the same rows from memory, in
+// interleaved rounds (the order turning each round); then the memory a row
+// costs at the end of a scan: the heap in use and the resident set against
+// the empty window's.
+void FlatFolder(MainWindow* window, const Scratch& scratch, long count, int rounds,
+                Clock::time_point stopped) {
+    std::fprintf(stderr, "making %ld files...\n", count);
+    const std::string files = scratch.Make("files" + std::to_string(count), count, false);
+    auto clock = [&](bool withPacing) {
+        if (withPacing)
+            Access(window).SetPacingClock(pacing::Clock::now);
+        else
+            Access(window).SetPacingClock([stopped] { return stopped; });
+    };
+    Time paced, unpaced, shown;
+    auto scan = [&](bool withPacing) {
+        clock(withPacing);
+        (withPacing ? paced : unpaced).KeepFaster(StartScan(window, files));
+        if (Access(window).ListCtrl()->GetItemCount() != count)
+            std::fprintf(stderr, "warning: the scan listed %d rows, not %ld\n",
+                         Access(window).ListCtrl()->GetItemCount(), count);
+    };
+    auto fill = [&] {
+        // The rows the last scan read, listed again from memory.
+        Access(window).ListCtrl()->ClearAll();
+        Pump(30);
+        shown.KeepFaster(Timed([&] { Access(window).DisplayList(0); }));
+        Pump(30);
+    };
+    for (int round = 0; round < rounds; ++round) {
+        std::fprintf(stderr, "round %d of %d on %ld files...\n", round + 1, rounds, count);
+        switch (round % 3) {
+            case 0:
+                scan(true), fill(), scan(false);
+                break;
+            case 1:
+                scan(false), scan(true), fill();
+                break;
+            default:
+                scan(true), scan(false), fill();
+                break;
+        }
+    }
+    clock(true);
+
+    // Memory: the window emptied, then one scan.
+    Access(window).ClearContent();
+    Access(window).ListCtrl()->ClearAll();
+    Pump(100);
+    malloc_trim(0);
+    const long heapBefore = HeapKiB(), rssBefore = ResidentKiB();
+    Access(window).GetContent(wxString::FromUTF8(files), 0, 0);
+    const long heapAfter = HeapKiB(), rssAfter = ResidentKiB();
+
+    std::printf(
+        "\nStart scan of a flat folder of %ld files beside DisplayList of the same rows\n"
+        "from memory, fastest of %d interleaved rounds, seconds\n\n",
+        count, rounds);
+    std::printf("%28s %10s %10s %14s %14s\n", "", "wall", "CPU", "/ DisplayList", "(CPU)");
+    auto line = [&](const char* what, const Time& t) {
+        std::printf("%28s %10.3f %10.3f %13.2fx %13.2fx\n", what, t.wall, t.cpu,
+                    t.wall / shown.wall, t.cpu / shown.cpu);
+    };
+    line("scan, with pacing", paced);
+    line("scan, clock stopped", unpaced);
+    line("DisplayList from memory", shown);
+    std::printf("%28s %9.2f%% %9.2f%%\n", "cost of the pacing",
+                100.0 * (paced.wall - unpaced.wall) / unpaced.wall,
+                100.0 * (paced.cpu - unpaced.cpu) / unpaced.cpu);
+    std::printf(
+        "\nMemory a row at the end of the scan: heap in use %.0f bytes, resident set %.0f "
+        "bytes\n(%ld KiB and %ld KiB over the emptied window's %ld KiB and %ld KiB)\n",
+        1024.0 * static_cast<double>(heapAfter - heapBefore) / static_cast<double>(count),
+        1024.0 * static_cast<double>(rssAfter - rssBefore) / static_cast<double>(count),
+        heapAfter - heapBefore, rssAfter - rssBefore, heapBefore, rssBefore);
+}
+
 void Scans(MainWindow* window) {
     Scratch scratch;
     if (scratch.Path().empty()) {
@@ -388,27 +478,7 @@ void Scans(MainWindow* window) {
                     scan.wall / shown.wall);
     }
 
-    std::fprintf(stderr, "making 200,000 files...\n");
-    const std::string files = scratch.Make("files", 200000, false);
-    Time paced, unpaced;
-    for (int run = 0; run < 5; ++run) {
-        std::fprintf(stderr, "scanning 200,000 files, run %d of 5...\n", run + 1);
-        for (const bool withPacing : {run % 2 == 0, run % 2 != 0}) {
-            if (withPacing)
-                Access(window).SetPacingClock(pacing::Clock::now);
-            else
-                Access(window).SetPacingClock([stopped] { return stopped; });
-            (withPacing ? paced : unpaced).KeepFaster(StartScan(window, files));
-        }
-    }
-    Access(window).SetPacingClock(pacing::Clock::now);
-    std::printf("\nStart scan of a folder of 200,000 files, fastest of 5, seconds\n\n");
-    std::printf("%22s %10s %10s\n", "", "wall", "CPU");
-    std::printf("%22s %10.3f %10.3f\n", "with pacing", paced.wall, paced.cpu);
-    std::printf("%22s %10.3f %10.3f\n", "without (clock stopped)", unpaced.wall, unpaced.cpu);
-    std::printf("%22s %9.2f%% %9.2f%%\n", "cost of the pacing",
-                100.0 * (paced.wall - unpaced.wall) / unpaced.wall,
-                100.0 * (paced.cpu - unpaced.cpu) / unpaced.cpu);
+    FlatFolder(window, scratch, 200000, 5, stopped);
 
     Access(window).ClearContent();
     Access(window).ListCtrl()->ClearAll();
@@ -418,9 +488,13 @@ void Scans(MainWindow* window) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool table = true, scans = true;
+    bool table = true, scans = true, flatOnly = false;
     int firstCount = 1;
-    if (argc > 1 && std::strcmp(argv[1], "scans") == 0) {
+    if (argc > 1 && std::strcmp(argv[1], "files") == 0) {
+        table = scans = false;
+        flatOnly = true;
+        firstCount = 2;
+    } else if (argc > 1 && std::strcmp(argv[1], "scans") == 0) {
         table = false;
         firstCount = 2;
     } else if (argc > 1 && std::strcmp(argv[1], "list") == 0) {
@@ -445,6 +519,12 @@ int main(int argc, char** argv) {
     Pump(200);
 
     if (scans) Scans(window);
+    if (flatOnly) {
+        const Scratch scratch;
+        const long count = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 200000;
+        const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
+        if (!scratch.Path().empty()) FlatFolder(window, scratch, count, rounds, Clock::now());
+    }
     if (!table) {
         window->Destroy();
         Pump(20);

@@ -40,15 +40,23 @@ void MainWindow::DisplayParentRow(long parentIndex) {
 }
 
 void MainWindow::DisplayItem(unsigned int row, Item* item, long index) {
-    // Control and directional formatting characters in a name are shown as
-    // such instead of acting on the row's text (sizes::Visible).
-    const long at = m_ListCtrl->InsertItem(row, sizes::Visible(item->name), kFolderImage);
-    m_ListCtrl->SetItemData(at, index);
-    m_ListCtrl->SetItemImage(at, item->isFolder ? kFolderImage : kFileImage, -1);
-
     const sizes::Shown shown =
         sizes::Show(item->size, item->isFolder ? sizes::Kind::Folder : sizes::Kind::File);
-    m_ListCtrl->SetItemTextColour(at, appearance::ToColour(shown.colour));
+    // The name, image, item data and colour go in with the row in one call:
+    // the generic list does work of its own on every call that changes a
+    // row, so SetItemData, SetItemImage and SetItemTextColour made one by one
+    // add about a third to the cost of a row. The colour is the whole row's.
+    // Control and directional formatting characters in a name are shown as
+    // such instead of acting on the row's text (sizes::Visible).
+    wxListItem cell;
+    cell.SetId(static_cast<long>(row));
+    cell.SetColumn(kNameColumn);
+    cell.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_IMAGE | wxLIST_MASK_DATA);
+    cell.SetText(sizes::Visible(item->name));
+    cell.SetImage(item->isFolder ? kFolderImage : kFileImage);
+    cell.SetData(index);
+    cell.SetTextColour(appearance::ToColour(shown.colour));
+    const long at = m_ListCtrl->InsertItem(cell);
     m_ListCtrl->SetItem(at, kSizeColumn, shown.text, -1);
 }
 
