@@ -22,7 +22,6 @@
 #include "version.h"
 
 using appearance::kBorder;
-using appearance::ToColour;
 
 namespace {
 
@@ -92,10 +91,9 @@ void AddButtonCell(wxWindow* window, wxSizer* grid, bool toolTips) {
     auto* startButton = new wxButton(window, ID_BUTTON, _("Start"));
     startButton->SetDefault();
     if (toolTips) startButton->SetToolTip(_("Display inventory for selected folder"));
-    startButton->SetForegroundColour(ToColour(appearance::kAccent));
-    // The accent's dark red hardly shows on a dark theme's button.
-    if (appearance::IsDark(startButton->GetBackgroundColour()))
-        startButton->SetBackgroundColour(ToColour(appearance::kLightBackground));
+    // The accent, in a shade legible on the theme's button.
+    startButton->SetForegroundColour(
+        appearance::Shown(appearance::kAccent, startButton->GetBackgroundColour()));
     buttonColumn->Add(startButton, wxSizerFlags(1).Expand().Border(wxALL, kBorder));
 
     auto* quitButton = new wxButton(window, ID_BUTTON_QUIT, _("Quit"));
@@ -118,14 +116,6 @@ struct LegendNotes {
 LegendNotes AddLegend(wxPanel* panel) {
     auto* legendColumn = new wxBoxSizer(wxVERTICAL);
     panel->SetSizer(legendColumn, true);
-    // The legend's colours are the rows': on a dark theme the panel gets the
-    // same light background as the list, and its other texts are black.
-    const bool lightLegend = appearance::IsDark(panel->GetBackgroundColour());
-    if (lightLegend) panel->SetBackgroundColour(ToColour(appearance::kLightBackground));
-    auto plain = [lightLegend](wxStaticText* text) {
-        if (lightLegend) text->SetForegroundColour(*wxBLACK);
-        return text;
-    };
     // The notes wrap at the legend's own width: kLegendWrapWidth, or the
     // widest entry where the font is larger than that.
     int wrapWidth = kLegendWrapWidth;
@@ -141,20 +131,22 @@ LegendNotes AddLegend(wxPanel* panel) {
         _("Please note that it may take some time to get results, depending on a number of "
           "files.");
     auto* note = new wxStaticText(panel, wxID_STATIC, noteText);
-    plain(note)->Wrap(wrapWidth);
+    note->Wrap(wrapWidth);
     legendColumn->Add(note, spanning);
 
     legendColumn->Add(new wxStaticLine(panel, wxID_STATIC), spanning);
 
     auto* legendTitle = new wxStaticText(panel, wxID_STATIC, _("Legend:"));
-    plain(legendTitle)->SetFont(ShownFont(13, wxFONTWEIGHT_BOLD));
+    legendTitle->SetFont(ShownFont(13, wxFONTWEIGHT_BOLD));
     legendColumn->Add(legendTitle, bordered);
 
     // The same table that colours the rows names the legend's classes.
     for (const sizes::LegendEntry& entry : sizes::Legend()) {
         auto* text =
             new wxStaticText(panel, wxID_STATIC, wxGetTranslation(wxString::FromUTF8(entry.text)));
-        text->SetForegroundColour(ToColour(entry.colour));
+        // The class's colour, in a shade legible on the legend's background
+        // (the theme's window background).
+        text->SetForegroundColour(appearance::Shown(entry.colour, panel->GetBackgroundColour()));
         legendColumn->Add(text, bordered);
     }
 
@@ -163,7 +155,7 @@ LegendNotes AddLegend(wxPanel* panel) {
     const wxString hintText =
         _("Double-click on a folder to drill down, use \"..\" to go back to the parent folder");
     auto* hint = new wxStaticText(panel, wxID_STATIC, hintText);
-    plain(hint)->Wrap(wrapWidth);
+    hint->Wrap(wrapWidth);
     legendColumn->Add(hint, spanning);
     return {note, noteText, hint, hintText, wrapWidth};
 }
@@ -256,10 +248,6 @@ void MainWindow::CreateControls() {
     // Keys pressed in the list reach this hook first (it travels up from the
     // list's row area).
     m_ListCtrl->Bind(wxEVT_CHAR_HOOK, &MainWindow::OnListctrlCharHook, this);
-    // Rows are coloured for a light background; the rows' default text is
-    // black (ResetList).
-    if (appearance::IsDark(m_ListCtrl->GetBackgroundColour()))
-        m_ListCtrl->SetBackgroundColour(ToColour(appearance::kLightBackground));
     grid->Add(m_ListCtrl, wxSizerFlags(1).Expand().Border(wxTOP | wxLEFT, kBorder));
 
     // Cell (1, 1): the legend panel (borderless, tab traversal: a panel's

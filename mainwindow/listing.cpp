@@ -4,6 +4,7 @@
 #include <wx/colour.h>
 #include <wx/intl.h>
 #include <wx/listctrl.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
 
 #include "appearance.h"
@@ -20,7 +21,10 @@ constexpr int kFileImage = 1;
 
 void MainWindow::ResetList() {
     m_ListCtrl->ClearAll();
-    m_ListCtrl->SetTextColour(*wxBLACK);
+    // Black where the design's colours are kept, else the theme's list text.
+    m_ListCtrl->SetTextColour(appearance::KeepsDesignColours(m_ListCtrl->GetBackgroundColour())
+                                  ? *wxBLACK
+                                  : wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOXTEXT));
 
     wxListItem column;
     column.SetText(_("Name"));
@@ -36,7 +40,8 @@ void MainWindow::DisplayParentRow(long parentIndex) {
     m_ListCtrl->InsertItem(0, _(".."), kFolderImage);
     m_ListCtrl->SetItemData(0, parentIndex);
     m_ListCtrl->SetItem(0, kSizeColumn, _("go back"), -1);
-    m_ListCtrl->SetItemTextColour(0, appearance::ToColour(appearance::kAccent));
+    m_ListCtrl->SetItemTextColour(
+        0, appearance::Shown(appearance::kAccent, m_ListCtrl->GetBackgroundColour()));
 }
 
 void MainWindow::DisplayItem(unsigned int row, Item* item, long index) {
@@ -48,7 +53,8 @@ void MainWindow::DisplayItem(unsigned int row, Item* item, long index) {
 
     const sizes::Shown shown =
         sizes::Show(item->size, item->isFolder ? sizes::Kind::Folder : sizes::Kind::File);
-    m_ListCtrl->SetItemTextColour(at, appearance::ToColour(shown.colour));
+    m_ListCtrl->SetItemTextColour(
+        at, appearance::Shown(shown.colour, m_ListCtrl->GetBackgroundColour()));
     m_ListCtrl->SetItem(at, kSizeColumn, shown.text, -1);
 }
 

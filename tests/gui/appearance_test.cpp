@@ -1,8 +1,9 @@
 // What the window looks like on the desktops people use, read back from the
 // screen: every text the program colours against what it is drawn on, under
-// the default theme and a dark one (this program runs under both, the theme
+// the default theme, a dark one and the two high-contrast ones (the theme
 // chosen by GTK_THEME); the layout under large text (GDK_DPI_SCALE); the
-// column headings whole.
+// column headings whole. With MARROWBY_SHOT set, the window with its listing
+// is saved there as a PNG image.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <wx/stattext.h>
 
 #include "appearance.h"
+#include "contrast.h"
 #include "screen_pixels.h"
 #include "sizes.h"
 #include "window_fixture.h"
@@ -26,13 +28,12 @@
 
 namespace {
 
-// The lowest contrast the light theme gives a coloured text (the legend's
-// grey on the dialog background): no theme may give less.
-constexpr double kLeastContrast = 3.1;
+// The lowest contrast the default theme gives a coloured text, in the
+// design's own colours (the legend's grey on the dialog background).
+constexpr double kDesignLeast = 3.1;
 
 double Contrast(const wxColour& a, const wxColour& b) {
-    const double la = appearance::Luminance(a), lb = appearance::Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return contrast::Ratio(appearance::ToRgb(a), appearance::ToRgb(b));
 }
 
 // The colour most pixels of `image` have: the background text is drawn on.
@@ -56,20 +57,46 @@ std::string Name(const wxColour& c) {
 
 const char* Theme() { return std::getenv("GTK_THEME") ? std::getenv("GTK_THEME") : "default"; }
 
+// The default theme, whose look the design's colours were chosen for.
+bool DefaultTheme() {
+    const std::string theme = Theme();
+    return theme == "default" || theme == "Adwaita" || theme == "Adwaita:light";
+}
+
+// The themes whose backgrounds are dark.
+bool DarkTheme() {
+    const std::string theme = Theme();
+    return theme == "Adwaita:dark" || theme == "HighContrastInverse";
+}
+
 class AppearanceTest : public WindowTest {
 protected:
-    // Checks that `colour` is drawn in `pixels` and stands out from what it
-    // is drawn on by at least kLeastContrast; prints the contrast.
-    void ExpectLegible(const char* what, const wxImage& pixels, const wxColour& colour) {
+    // Checks that `colour` is drawn in `pixels`, that it is the design's
+    // `design` on the default theme, and that it stands out from what it is
+    // drawn on: by the design's contrast on the default theme, by at least
+    // contrast::kLeast on every other; prints the contrast.
+    void ExpectLegible(const char* what, const wxImage& pixels, const wxColour& colour,
+                       sizes::Rgb design) {
         ASSERT_TRUE(pixels.IsOk()) << what;
         EXPECT_GT(CountColour(pixels, colour), 0)
             << what << ": no pixel in " << Name(colour) << " on the screen";
         const wxColour background = Background(pixels);
-        const double contrast = Contrast(colour, background);
-        std::printf("%-8s %-22s %-12s on %-12s %5.2f:1\n", Theme(), what, Name(colour).c_str(),
-                    Name(background).c_str(), contrast);
-        EXPECT_GE(contrast, kLeastContrast)
-            << what << ": " << Name(colour) << " on " << Name(background);
+        const double ratio = Contrast(colour, background);
+        std::printf("%-20s %-22s %-12s (design %-11s) on %-12s %5.2f:1\n", Theme(), what,
+                    Name(colour).c_str(), Name(appearance::ToColour(design)).c_str(),
+                    Name(background).c_str(), ratio);
+        if (DefaultTheme()) {
+            EXPECT_EQ(Name(colour), Name(appearance::ToColour(design)))
+                << what << ": the default theme's colour changed";
+            EXPECT_GE(ratio, kDesignLeast)
+                << what << ": " << Name(colour) << " on " << Name(background);
+        } else {
+            EXPECT_GE(ratio, contrast::kLeast)
+                << what << ": " << Name(colour) << " on " << Name(background);
+        }
+        // The theme's own background: dark on a dark theme.
+        EXPECT_EQ(contrast::IsDark(appearance::ToRgb(background)), DarkTheme())
+            << what << " is drawn on " << Name(background);
     }
 
     long AddItem(long parent, const wxString& name, bool folder, std::uint64_t size) {
@@ -114,13 +141,13 @@ TEST_F(AppearanceTest, EveryColouredTextStandsOutFromWhatItIsDrawnOn) {
         EXPECT_TRUE(List()->GetItemRect(row, rect));
         return ScreenPixels(List(), rect);
     };
-    ExpectLegible("row ..", rowPixels(0), appearance::ToColour(appearance::kAccent));
+    ExpectLegible("row ..", rowPixels(0), List()->GetItemTextColour(0), appearance::kAccent);
     for (long i = 0; i < 9; ++i) {
         const Class& c = classes[i];
         const sizes::Rgb rgb =
             sizes::ClassOf(c.size, c.folder ? sizes::Kind::Folder : sizes::Kind::File).colour;
         ExpectLegible((std::string("row ") + c.name).c_str(), rowPixels(i + 1),
-                      appearance::ToColour(rgb));
+                      List()->GetItemTextColour(i + 1), rgb);
     }
 
     int entries = 0;
@@ -132,7 +159,7 @@ TEST_F(AppearanceTest, EveryColouredTextStandsOutFromWhatItIsDrawnOn) {
             ++entries;
             ExpectLegible((std::string("legend ") + entry.text).c_str(),
                           ScreenPixels(text, wxRect(wxPoint(0, 0), text->GetClientSize())),
-                          appearance::ToColour(entry.colour));
+                          text->GetForegroundColour(), entry.colour);
         }
     }
     EXPECT_EQ(entries, 9);
@@ -140,7 +167,12 @@ TEST_F(AppearanceTest, EveryColouredTextStandsOutFromWhatItIsDrawnOn) {
     wxWindow* start = window->FindWindow(ID_BUTTON);
     ASSERT_NE(start, nullptr);
     ExpectLegible("Start", ScreenPixels(start, wxRect(wxPoint(0, 0), start->GetClientSize())),
-                  appearance::ToColour(appearance::kAccent));
+                  start->GetForegroundColour(), appearance::kAccent);
+
+    if (const char* shot = std::getenv("MARROWBY_SHOT")) {
+        const wxImage whole = ScreenPixels(window, wxRect(wxPoint(0, 0), window->GetClientSize()));
+        EXPECT_TRUE(whole.IsOk() && whole.SaveFile(shot, wxBITMAP_TYPE_PNG)) << shot;
+    }
 }
 
 // The window fits a 1366 x 768 screen at any text size up to "large text"
