@@ -10,6 +10,7 @@
 // now lies at that path is never read in place of the folder that was listed.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -177,6 +178,9 @@ private:
     void OnButtonQuitClick(wxCommandEvent& event);
     void OnListctrlItemActivated(wxListEvent& event);
     void OnListctrlColLeftClick(wxListEvent& event);
+    // A scan that input of time `startedAt` (native::CurrentEventTime, 0 for
+    // none) began at `began` has ended: m_ScanEndTime becomes its end.
+    void NoteScanEnd(std::uint32_t startedAt, std::chrono::steady_clock::time_point began);
     // The picker's Browse button: FolderDialog on the picker's path; a folder
     // chosen there becomes the picker's path.
     void OnDirpickerctrlBrowseClick(wxCommandEvent& event);
@@ -203,6 +207,9 @@ private:
     // what was due), with the name of the sub-folder being walked. The
     // program never sets it.
     std::function<void(const wxString& name)> m_WalkProgressHook;
+    // Commands: when the last scan begun by input ended, on the display
+    // server's clock (0 before any); a click on Start made before is dropped.
+    std::uint32_t m_ScanEndTime = 0;
     // Status line: the line shown, whole.
     sizes::StatusLine m_StatusLine;
 };

@@ -26,6 +26,8 @@ void DrawLabelText(wxStaticText* label, const wxString& shown) {
     gtk_label_set_text(GTK_LABEL(widget), shown.utf8_str());
 }
 
+std::uint32_t CurrentEventTime() { return gtk_get_current_event_time(); }
+
 bool HighContrastTheme() {
     // GTK_THEME ("name" or "name:variant") overrides the setting, as GTK
     // itself reads it.

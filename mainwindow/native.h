@@ -2,6 +2,8 @@
 // widgets through their handles.
 #pragma once
 
+#include <cstdint>
+
 #include <wx/string.h>
 
 class wxStaticText;
@@ -20,6 +22,10 @@ void TurnOffEmojiChooser(wxTextCtrl* field);
 // toolkit and the tests read) stays what it was set to. The next SetLabel
 // draws its own text again.
 void DrawLabelText(wxStaticText* label, const wxString& shown);
+
+// The display server's time of the input event being handled now, in
+// milliseconds on the server's clock; 0 when no input event is being handled.
+std::uint32_t CurrentEventTime();
 
 // Whether the GTK theme in use is one of the high-contrast ones
 // (HighContrast, HighContrastInverse).
