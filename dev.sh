@@ -25,13 +25,13 @@ BUILD_PACKAGES=(build-essential cmake pkg-config libwxgtk3.2-dev libgtk-3-dev li
 # and packaging checks, the code-style check, git (the package's times come
 # from the commit), a session bus with the accessibility registry for the
 # session-bus test, a headless Wayland compositor (sway) and its screen reader
-# (grim), and the locales' sources
+# (grim), xprop and xwininfo (x11-utils) for the window's identity, and the locales' sources
 # (a test makes de_DE.UTF-8 of them); FUSE for the latency-injecting file
 # system of the walk's tests and benchmark, and du's peers for its figures.
 TEST_PACKAGES=(libgtest-dev xvfb xauth libx11-dev libxtst-dev desktop-file-utils appstream
                dpkg-dev file lintian man-db groff-base python3-debian clang-format git
                dbus-daemon dbus-bin dbus-x11 at-spi2-core sway grim locales
-               libfuse3-dev fuse3 ncdu gdu)
+               libfuse3-dev fuse3 ncdu gdu x11-utils)
 # The screenshot script finds the window and grabs it.
 SCREENSHOT_PACKAGES=(xdotool x11-utils imagemagick)
 

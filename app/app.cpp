@@ -3,8 +3,10 @@
 #include <wx/image.h>
 #include <wx/intl.h>
 
+#include "app_icon.h"
 #include "filenames.h"
 #include "mainwindow.h"
+#include "native.h"
 #include "session_bus.h"
 
 wxIMPLEMENT_CLASS(MarrowbyApp, wxApp);
@@ -16,6 +18,9 @@ MarrowbyApp::MarrowbyApp() {}
 
 bool MarrowbyApp::Initialize(int& argCount, wxChar** args) {
     session::KeepOffAbsentBus();
+    // The toolkit hands the application's class name to GTK as it starts
+    // it, as the WM_CLASS class of every window (GTK then keeps it).
+    SetClassName(wxString::FromAscii(MARROWBY_APP_ID));
     return wxApp::Initialize(argCount, args);
 }
 
@@ -28,6 +33,9 @@ bool MarrowbyApp::OnInit() {
     wxImage::AddHandler(new wxJPEGHandler);
     wxImage::AddHandler(new wxGIFHandler);
 
+    // The window is named for the desktop after the launcher (its app_id
+    // and WM_CLASS).
+    native::NameProgram(MARROWBY_APP_ID);
     MainWindow* window = CreateMainWindow();
     window->ShowModal();
     window->Destroy();

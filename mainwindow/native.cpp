@@ -46,6 +46,14 @@ void NameProgram(const char* id) {
     gdk_set_program_class(id);
 }
 
+void NameWindow(wxTopLevelWindow* window, const char* id) {
+    GtkWidget* widget = static_cast<GtkWidget*>(window->GetHandle());
+    if (!widget || !GTK_IS_WINDOW(widget)) return;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_window_set_wmclass(GTK_WINDOW(widget), id, id);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
 bool UseThemeIcon(wxTopLevelWindow* window, const char* name) {
     GtkWidget* widget = static_cast<GtkWidget*>(window->GetHandle());
     GtkIconTheme* theme = gtk_icon_theme_get_default();

@@ -36,6 +36,9 @@ bool HighContrastTheme();
 // the toolkit has started GTK, before the first window is made.
 void NameProgram(const char* id);
 
+// Gives `window` the WM_CLASS `id`, `id` (on X11; before it is shown).
+void NameWindow(wxTopLevelWindow* window, const char* id);
+
 // Gives `window` the icon the icon theme has under `name`; false (and
 // nothing changed) when the theme has none by that name.
 bool UseThemeIcon(wxTopLevelWindow* window, const char* name);
