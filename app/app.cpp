@@ -18,9 +18,6 @@ MarrowbyApp::MarrowbyApp() {}
 
 bool MarrowbyApp::Initialize(int& argCount, wxChar** args) {
     session::KeepOffAbsentBus();
-    // The toolkit hands the application's class name to GTK as it starts
-    // it, as the WM_CLASS class of every window (GTK then keeps it).
-    SetClassName(wxString::FromAscii(MARROWBY_APP_ID));
     return wxApp::Initialize(argCount, args);
 }
 
