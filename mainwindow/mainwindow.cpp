@@ -58,8 +58,9 @@ bool MainWindow::Create(wxWindow* parent, wxWindowID id, const wxString& caption
         }
         if (!icons.IsEmpty()) SetIcons(icons);
     }
-    // Open at the size the layout needs and never get smaller than that.
-    if (GetSizer()) GetSizer()->SetSizeHints(this);
+    // Open at the size the layout needs (within a small laptop screen); once
+    // shown it may be made smaller.
+    if (GetSizer()) FitOpening();
     Centre(wxBOTH);
     return true;
 }

@@ -86,6 +86,14 @@ private:
     // Controls (controls.cpp).
     // Builds every child control and the sizer tree.
     void CreateControls();
+    // Gives the window its opening size, the size the layout needs within a
+    // small laptop screen, and the least size too until it is first shown;
+    // then LetShrink runs.
+    void FitOpening();
+    // Lets the window be made smaller than it opened, down to a layout that
+    // fits a small laptop screen: the list gives up its room first, the
+    // legend then scrolls.
+    void LetShrink();
 
     // Listing (listing.cpp).
     // Width of the size column, in pixels.
@@ -210,6 +218,8 @@ private:
     // Commands: when the last scan begun by input ended, on the display
     // server's clock (0 before any); a click on Start made before is dropped.
     std::uint32_t m_ScanEndTime = 0;
+    // Controls: LetShrink is called (on the first showing).
+    bool m_MayShrink = false;
     // Status line: the line shown, whole.
     sizes::StatusLine m_StatusLine;
 };

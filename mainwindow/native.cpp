@@ -41,6 +41,11 @@ bool HighContrastTheme() {
     return high;
 }
 
+bool LargeText() {
+    GdkScreen* screen = gdk_screen_get_default();
+    return screen && gdk_screen_get_resolution(screen) > 96.0;
+}
+
 void NameProgram(const char* id) {
     g_set_prgname(id);
     gdk_set_program_class(id);

@@ -31,6 +31,10 @@ std::uint32_t CurrentEventTime();
 // (HighContrast, HighContrastInverse).
 bool HighContrastTheme();
 
+// Whether text is drawn larger than the standard size: at a font resolution
+// above 96 dots per inch (the desktop's text scaling, GDK_DPI_SCALE).
+bool LargeText();
+
 // Names the program for the desktop: the Wayland app_id and both parts of
 // the X11 WM_CLASS of every window made from now on become `id`. Call after
 // the toolkit has started GTK, before the first window is made.

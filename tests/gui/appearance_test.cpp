@@ -17,6 +17,7 @@
 #include <wx/display.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 #include <wx/stattext.h>
 
 #include "appearance.h"
@@ -24,7 +25,9 @@
 #include "screen_pixels.h"
 #include "sizes.h"
 #include "window_fixture.h"
+#include "text.h"
 #include "units.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -175,19 +178,34 @@ TEST_F(AppearanceTest, EveryColouredTextStandsOutFromWhatItIsDrawnOn) {
     }
 }
 
-// The window fits a 1366 x 768 screen at any text size up to "large text"
-// (1.5 times), the legend's notes wrapped to the legend's width and the list
-// at least as large as it opens at scale 1; and a column is never narrower
-// than its heading, however short the names.
+const char* TextScale() {
+    return std::getenv("GDK_DPI_SCALE") ? std::getenv("GDK_DPI_SCALE") : "1";
+}
+bool LargeText() { return std::string(TextScale()) != "1"; }
+
+// Whether `inner` (in `window`'s client coordinates) lies wholly inside
+// `window`'s client area.
+bool Inside(wxWindow* window, const wxRect& inner) {
+    return wxRect(wxPoint(0, 0), window->GetClientSize()).Contains(inner);
+}
+
+// The window opens as designed at the standard text size (the legend whole,
+// the list at least as large as the design's) and within 1366 x 690 with
+// large text (1.5 times), the legend's notes wrapped to the legend's width;
+// and a column is never narrower than its heading, however short the names.
 TEST_F(AppearanceTest, LayoutFitsAndHeadingsAreWhole) {
     const wxSize size = window->GetSize();
-    std::printf("%s, text scale %s: window %d x %d, list %d x %d\n", Theme(),
-                std::getenv("GDK_DPI_SCALE") ? std::getenv("GDK_DPI_SCALE") : "1", size.x, size.y,
-                List()->GetSize().x, List()->GetSize().y);
+    std::printf("%s, text scale %s: window opens %d x %d, list %d x %d\n", Theme(), TextScale(),
+                size.x, size.y, List()->GetSize().x, List()->GetSize().y);
     EXPECT_LE(size.x, 1366);
-    EXPECT_LE(size.y, 768);
-    EXPECT_GE(List()->GetSize().x, 480);
-    EXPECT_GE(List()->GetSize().y, 340);
+    EXPECT_LE(size.y, LargeText() ? 690 : 768);
+    if (!LargeText()) {
+        EXPECT_GE(List()->GetSize().x, 480);
+        EXPECT_GE(List()->GetSize().y, 340);
+        // The legend whole, exactly: nothing to scroll, no room to spare.
+        wxWindow* legend = Access(window).LegendPanel();
+        EXPECT_EQ(legend->GetClientSize().y, legend->GetSizer()->GetMinSize().y);
+    }
 
     // The notes (the legend's longest texts) are wrapped onto several lines,
     // each narrower than half the window.
@@ -207,6 +225,54 @@ TEST_F(AppearanceTest, LayoutFitsAndHeadingsAreWhole) {
     const int heading = List()->GetTextExtent("Name").x;
     EXPECT_GE(List()->GetColumnWidth(0), heading + 12) << "the \"Name\" heading is cut";
     EXPECT_EQ(List()->GetColumnWidth(1), 150);
+}
+
+// Made as small as it goes, the window is at most 600 pixels high, so that a
+// window manager fits it on a 1366 x 768 screen under a top bar and a title
+// bar, and every control is still inside it: the list has given up its room,
+// the legend scrolls, and scrolled to its end it shows the hint whole.
+TEST_F(AppearanceTest, SmallestWindowFitsASmallScreenWithEveryControlInside) {
+    const wxSize opening = window->GetSize();
+    const wxSize listOpening = List()->GetSize();
+    WaitFor("the window to take its least size", [&] {
+        window->SetSize(wxSize(100, 100));
+        return window->GetSize() == window->GetMinSize();
+    });
+    const wxSize least = window->GetSize();
+    window->Layout();
+    RunPendingEvents(100);
+    std::printf("%s, text scale %s: opens %d x %d, least %d x %d, list %d x %d\n", Theme(),
+                TextScale(), opening.x, opening.y, least.x, least.y, List()->GetSize().x,
+                List()->GetSize().y);
+    EXPECT_LE(least.y, 600);
+    EXPECT_LT(List()->GetSize().y, listOpening.y) << "the list kept its room";
+    EXPECT_GE(List()->GetSize().y, 3 * List()->GetCharHeight()) << "the list has no rows left";
+
+    // Every direct control of the window inside its client area.
+    for (wxWindow* child : window->GetChildren()) {
+        SCOPED_TRACE(Utf8(child->GetClassInfo()->GetClassName()) + " " + Utf8(child->GetLabel()));
+        EXPECT_TRUE(Inside(window, child->GetRect()));
+        EXPECT_GT(child->GetSize().y, 0);
+    }
+    // The legend scrolls: lower than its content, and scrolled to its end
+    // the hint (its last text) shows whole.
+    auto* legend = dynamic_cast<wxScrolledWindow*>(Access(window).LegendPanel());
+    ASSERT_NE(legend, nullptr) << "the legend does not scroll";
+    EXPECT_LT(legend->GetClientSize().y, legend->GetVirtualSize().y);
+    wxWindow* hint = legend->GetChildren().GetLast()->GetData();
+    EXPECT_FALSE(Inside(legend, hint->GetRect())) << "the hint shows before scrolling";
+    int unitX = 0, unitY = 0;
+    legend->GetScrollPixelsPerUnit(&unitX, &unitY);
+    ASSERT_GT(unitY, 0);
+    legend->Scroll(0, legend->GetVirtualSize().y / unitY + 1);
+    RunPendingEvents(50);
+    EXPECT_TRUE(Inside(legend, hint->GetRect())) << "the hint cannot be scrolled into view";
+
+    // And it can be made as large as it opened again, the legend whole.
+    window->SetSize(opening);
+    WaitFor("the window to take its opening size", [&] { return window->GetSize() == opening; });
+    window->Layout();
+    EXPECT_GE(List()->GetSize().y, listOpening.y);
 }
 
 }  // namespace
