@@ -84,6 +84,8 @@ PickerCell AddPickerCell(wxWindow* window, wxSizer* grid, bool toolTips) {
     // No emoji chooser in the path field: inserting an emoji writes the
     // user's settings (native.h).
     native::TurnOffEmojiChooser(picker->GetTextCtrl());
+    // The path field is named by its label for assistive technologies.
+    native::NameByLabel(picker->GetTextCtrl(), pickerLabel);
     if (toolTips) picker->SetToolTip(_("Select starting folder to calculate size"));
     pickerRow->Add(picker, wxSizerFlags(1).CenterVertical().Border(wxTOP | wxBOTTOM, kBorder));
 
@@ -267,6 +269,8 @@ void MainWindow::CreateControls() {
     // list's row area).
     m_ListCtrl->Bind(wxEVT_CHAR_HOOK, &MainWindow::OnListctrlCharHook, this);
     grid->Add(m_ListCtrl, wxSizerFlags(1).Expand().Border(wxTOP | wxLEFT, kBorder));
+    // No Tab stop until it has rows (ShowListing).
+    KeepListFocusable();
 
     // Cell (1, 1): the legend panel (borderless, tab traversal: a panel's
     // default style), which scrolls up and down where the window is made
@@ -278,6 +282,10 @@ void MainWindow::CreateControls() {
     grid->Add(m_LegendPanel,
               wxSizerFlags().Expand().CenterHorizontal().Border(wxTOP | wxRIGHT, kBorder));
     const LegendNotes notes = AddLegend(m_LegendPanel);
+    // Nothing in the legend can be acted on, and a panel draws no focus: it
+    // is no Tab stop (set once its texts are in: a panel takes the focus
+    // itself while none of its children can).
+    m_LegendPanel->SetCanFocus(false);
 
     m_StatusText = AddSummaryRow(this, topSizer);
     // A new width fits the line drawn to it again (statusline.cpp).

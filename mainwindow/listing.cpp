@@ -101,10 +101,22 @@ void MainWindow::ShowListing() {
     // folder shown the new root.
     if (m_ListCtrl->GetItemCount() > 0)
         m_ListCtrl->SetItemState(0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+    KeepListFocusable();
     // The heading is a window of its own inside the list, painted from the
     // column widths as they were when it was last invalidated; a scan sets
     // the widths again after its last repaint.
     for (wxWindow* part : m_ListCtrl->GetChildren()) part->Refresh();
+}
+
+void MainWindow::KeepListFocusable() {
+    // The list shows that it has the focus by its current row only: without
+    // rows it would be a Tab stop that shows nothing, so it is none: neither
+    // the list nor its parts take the focus then.
+    const bool rows = m_ListCtrl->GetItemCount() > 0;
+    m_ListCtrl->SetCanFocus(rows);
+    // Its parts: the rows' window takes the focus, the heading never does.
+    for (wxWindow* part : m_ListCtrl->GetChildren())
+        part->SetCanFocus(rows && part->AcceptsFocus());
 }
 
 void MainWindow::FitColumns() {

@@ -112,6 +112,8 @@ private:
     // becomes the current one, so Up, Down and Enter act on rows, and the
     // heading is redrawn in step with the columns.
     void ShowListing();
+    // The list is a Tab stop while it has rows, none while it is empty.
+    void KeepListFocusable();
     // The name column as wide as its widest text, the size column
     // kSizeColumnWidth, then KeepSizesInView.
     void FitColumns();

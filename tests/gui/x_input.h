@@ -13,10 +13,15 @@ public:
     XInput& operator=(const XInput&) = delete;
     explicit operator bool() const { return m_Display != nullptr; }
 
+    // The pointer moved to the middle of `window` (without a window manager
+    // the keyboard's input goes to the window under the pointer).
+    void MoveTo(wxWindow* window);
     // A left click at the middle of `window`.
     void Click(wxWindow* window);
     // A press and release of Enter.
     void Enter();
+    // A press and release of Tab.
+    void Tab();
 
 private:
     void* m_Display;
