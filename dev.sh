@@ -24,14 +24,15 @@ BUILD_PACKAGES=(build-essential cmake pkg-config libwxgtk3.2-dev libgtk-3-dev li
 # needs xauth), Xlib and XTEST for real input, the desktop-file, manual-page
 # and packaging checks, the code-style check, git (the package's times come
 # from the commit), a session bus with the accessibility registry for the
-# session-bus test, a headless Wayland compositor (sway) and its screen reader
+# session-bus test and Python's AT-SPI bindings to read the program's accessible
+# names, a headless Wayland compositor (sway) and its screen reader
 # (grim), xprop and xwininfo (x11-utils) for the window's identity, and the locales' sources
 # (a test makes de_DE.UTF-8 of them); FUSE for the latency-injecting file
 # system of the walk's tests and benchmark, and du's peers for its figures.
 TEST_PACKAGES=(libgtest-dev xvfb xauth libx11-dev libxtst-dev desktop-file-utils appstream
                dpkg-dev file lintian man-db groff-base python3-debian clang-format git
                dbus-daemon dbus-bin dbus-x11 at-spi2-core sway grim locales
-               libfuse3-dev fuse3 ncdu gdu x11-utils)
+               python3-gi gir1.2-atspi-2.0 libfuse3-dev fuse3 ncdu gdu x11-utils)
 # The screenshot script finds the window and grabs it.
 SCREENSHOT_PACKAGES=(xdotool x11-utils imagemagick)
 

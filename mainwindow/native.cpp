@@ -75,8 +75,12 @@ void NameByLabel(wxWindow* field, wxStaticText* label) {
     // The label's relation to the field (labelled-by, label-for) for a
     // screen reader's navigation, and the name it reads for the field.
     gtk_label_set_mnemonic_widget(GTK_LABEL(labelWidget), widget);
-    if (AtkObject* accessible = gtk_widget_get_accessible(widget))
-        atk_object_set_name(accessible, label->GetLabelText().utf8_str());
+    AtkObject* accessible = gtk_widget_get_accessible(widget);
+    AtkObject* labelAccessible = gtk_widget_get_accessible(labelWidget);
+    if (!accessible || !labelAccessible) return;
+    atk_object_set_name(accessible, label->GetLabelText().utf8_str());
+    atk_object_add_relationship(accessible, ATK_RELATION_LABELLED_BY, labelAccessible);
+    atk_object_add_relationship(labelAccessible, ATK_RELATION_LABEL_FOR, accessible);
 }
 
 }  // namespace native
