@@ -24,15 +24,17 @@ BUILD_PACKAGES=(build-essential cmake pkg-config libwxgtk3.2-dev libgtk-3-dev li
 # needs xauth), Xlib and XTEST for real input, the desktop-file, manual-page
 # and packaging checks, the code-style check, git (the package's times come
 # from the commit), a session bus with the accessibility registry for the
-# session-bus test and libatspi (at-spi2-core's client library) to read the
-# list's accessible table through it, a headless Wayland compositor (sway) and its screen reader
-# (grim), and the locales' sources
+# session-bus test, libatspi (at-spi2-core's client library) to read the
+# list's accessible table through it and Python's AT-SPI bindings to read the
+# program's accessible names, a headless Wayland compositor (sway) and its
+# screen reader (grim), xprop and xwininfo (x11-utils) for the window's
+# identity, and the locales' sources
 # (a test makes de_DE.UTF-8 of them); FUSE for the latency-injecting file
 # system of the walk's tests and benchmark, and du's peers for its figures.
 TEST_PACKAGES=(libgtest-dev xvfb xauth libx11-dev libxtst-dev desktop-file-utils appstream
                dpkg-dev file lintian man-db groff-base python3-debian clang-format git
                dbus-daemon dbus-bin dbus-x11 at-spi2-core libatspi2.0-dev sway grim locales
-               libfuse3-dev fuse3 ncdu gdu)
+               python3-gi gir1.2-atspi-2.0 libfuse3-dev fuse3 ncdu gdu x11-utils)
 # The benchmarks' network share: sshfs mounted from a loopback sshd that the
 # field benchmark starts and stops.
 BENCH_PACKAGES=(sshfs openssh-server)

@@ -3,8 +3,10 @@
 #include <wx/image.h>
 #include <wx/intl.h>
 
+#include "app_icon.h"
 #include "filenames.h"
 #include "mainwindow.h"
+#include "native.h"
 #include "session_bus.h"
 
 wxIMPLEMENT_CLASS(MarrowbyApp, wxApp);
@@ -28,6 +30,9 @@ bool MarrowbyApp::OnInit() {
     wxImage::AddHandler(new wxJPEGHandler);
     wxImage::AddHandler(new wxGIFHandler);
 
+    // The window is named for the desktop after the launcher (its app_id
+    // and WM_CLASS).
+    native::NameProgram(MARROWBY_APP_ID);
     MainWindow* window = CreateMainWindow();
     window->ShowModal();
     window->Destroy();

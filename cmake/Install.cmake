@@ -16,6 +16,22 @@ set(MARROWBY_APP_ID org.marrowby.marrowby)
 set(_pkg ${PROJECT_SOURCE_DIR}/packaging)
 set(_gen ${PROJECT_BINARY_DIR}/packaging)  # made from the templates
 
+# The window is the launcher's: its Wayland app_id and X11 WM_CLASS are the
+# application id, and its icon the theme's icon of that name or, where none
+# is installed (an uninstalled build), the same PNGs built into the program
+# (app_icon.h: MARROWBY_APP_ID and the two images as bytes).
+set(_icon_header "// Made by cmake/Install.cmake: the application id and its icon.\n#pragma once\n")
+string(APPEND _icon_header "#define MARROWBY_APP_ID \"${MARROWBY_APP_ID}\"\n")
+foreach(_size 48 128)
+  file(READ ${_pkg}/icons/${_size}x${_size}/${MARROWBY_APP_ID}.png _hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," _bytes "${_hex}")
+  string(APPEND _icon_header "inline const unsigned char kAppIcon${_size}[] = {${_bytes}};\n")
+endforeach()
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/app_id/app_icon.h CONTENT "${_icon_header}")
+target_include_directories(marrowby_mainwindow PUBLIC ${PROJECT_BINARY_DIR}/app_id)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${_pkg}/icons/48x48/${MARROWBY_APP_ID}.png ${_pkg}/icons/128x128/${MARROWBY_APP_ID}.png)
+
 install(TARGETS marrowby RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A plain strip (install --strip, CPack) keeps the .comment and .note sections
 # (compiler identification); a distribution's binary packages drop them too.

@@ -1,8 +1,7 @@
-// The window's fixed look: the border around its controls and the colour that
-// marks the Start button and the ".." row.
+// The window's fixed look: the border around its controls, the colour that
+// marks the Start button and the ".." row, and the shade each coloured text is
+// drawn in on the theme the window runs under.
 #pragma once
-
-#include <cmath>
 
 #include <wx/colour.h>
 
@@ -17,24 +16,19 @@ constexpr int kBorder = 5;
 constexpr sizes::Rgb kAccent{128, 0, 0};
 
 inline wxColour ToColour(sizes::Rgb rgb) { return wxColour(rgb.r, rgb.g, rgb.b); }
-
-// The size classes' colours and the accent are made for a light background;
-// on a dark one (a dark theme's), the list, the legend and the Start button
-// get this one of their own, and uncoloured text on it is black.
-constexpr sizes::Rgb kLightBackground{255, 255, 255};
-
-// The relative luminance of a colour as WCAG defines it (sRGB channels
-// linearised and weighed), 0 for black to 1 for white.
-inline double Luminance(const wxColour& colour) {
-    auto linear = [](unsigned char channel) {
-        const double c = channel / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.Red()) + 0.7152 * linear(colour.Green()) +
-           0.0722 * linear(colour.Blue());
+inline sizes::Rgb ToRgb(const wxColour& colour) {
+    return {colour.Red(), colour.Green(), colour.Blue()};
 }
 
-// Whether `background` is dark: darker than mid grey (128, 128, 128).
-inline bool IsDark(const wxColour& background) { return Luminance(background) < 0.2158; }
+// Whether the design's colours are drawn as they are: on a light theme that
+// is not a high-contrast one. Elsewhere (a dark theme, HighContrast and
+// HighContrastInverse) the window takes the theme's own backgrounds and
+// every coloured text is drawn in a shade of its colour that reaches
+// contrast::kLeast on them.
+bool KeepsDesignColours(const wxColour& background);
+
+// The colour to draw `colour` in on `background`: the colour itself where
+// the design's colours are kept, else its legible shade (contrast::Legible).
+wxColour Shown(sizes::Rgb colour, const wxColour& background);
 
 }  // namespace appearance

@@ -1,4 +1,7 @@
 // Start, Quit and moving through the listed folders.
+#include <chrono>
+#include <cstdint>
+
 #include <wx/checkbox.h>
 #include <wx/cursor.h>
 #include <wx/filepicker.h>
@@ -8,13 +11,33 @@
 
 #include "folderdialog.h"
 #include "mainwindow.h"
+#include "native.h"
+#include "status_text.h"
 
 void MainWindow::OnButtonClick(wxCommandEvent& /*event*/) {
+    // Input that comes while a scan runs is handled once it has ended: a
+    // click on Start made then starts no second scan. It is told by the time
+    // the display server gave the click, against the time the last scan
+    // ended on the same clock.
+    const std::uint32_t pressed = native::CurrentEventTime();
+    if (pressed != 0 && m_ScanEndTime != 0 &&
+        static_cast<std::int32_t>(pressed - m_ScanEndTime) <= 0)
+        return;
+    const auto began = std::chrono::steady_clock::now();
     wxSetCursor(wxCursor(wxCURSOR_WAIT));
     ClearContent();
     const long root = m_ItemCount;
     GetContent(m_DirPicker->GetPath(), root, 0);
     wxSetCursor(wxNullCursor);
+    NoteScanEnd(pressed, began);
+}
+
+void MainWindow::NoteScanEnd(std::uint32_t startedAt, std::chrono::steady_clock::time_point began) {
+    // The server's clock counts milliseconds as this one does.
+    if (startedAt == 0) return;  // not begun by input (a test's own event)
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - began);
+    m_ScanEndTime = startedAt + static_cast<std::uint32_t>(took.count());
 }
 
 void MainWindow::OnListctrlItemActivated(wxListEvent& event) {
@@ -25,8 +48,12 @@ void MainWindow::OnListctrlItemActivated(wxListEvent& event) {
     if (item->isFolder) {
         if (item->scanned)
             DisplayList(index);
-        else
+        else {
+            const std::uint32_t pressed = native::CurrentEventTime();
+            const auto began = std::chrono::steady_clock::now();
             GetContent(item->path, item->parent, index);
+            NoteScanEnd(pressed, began);
+        }
         m_DirPicker->SetPath(item->path);
         return;
     }

@@ -10,6 +10,7 @@
 #include <wx/intl.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
@@ -23,15 +24,25 @@
 #include "version.h"
 
 using appearance::kBorder;
-using appearance::ToColour;
 
 namespace {
 
 // Width, in pixels, at which the legend's two notes wrap: it keeps the legend
 // column narrow.
 constexpr int kLegendWrapWidth = 120;
-// The smallest common laptop screen, which the window fits when it opens.
-const wxSize kSmallScreen(1366, 768);
+// What the window opens within, at most, with text larger than the standard
+// size: the smallest common laptop screen (1366 x 768) less a desktop's top
+// bar and the window's title bar. (At the standard size it opens at the size
+// its layout needs, as designed, 692 pixels high with the usual fonts.)
+const wxSize kOpeningLimit(1366, 690);
+// What the list and the legend keep when the window is made small (the list
+// gives up its room first, down to its heading and a few rows; the legend
+// then scrolls), so that the window fits under a top bar and a title bar on
+// a 768-pixel-high screen at any text size up to 1.5 times.
+const wxSize kListLeast(240, 100);
+constexpr int kLegendLeastHeight = 100;
+// Lines the legend scrolls by: one step of the wheel or the arrows.
+constexpr int kLegendScrollStep = 10;
 
 wxFont ShownFont(int points, wxFontWeight weight) {
     return wxFont(points, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, weight, false,
@@ -74,6 +85,8 @@ PickerCell AddPickerCell(wxWindow* window, wxSizer* grid, bool toolTips) {
     // No emoji chooser in the path field: inserting an emoji writes the
     // user's settings (native.h).
     native::TurnOffEmojiChooser(picker->GetTextCtrl());
+    // The path field is named by its label for assistive technologies.
+    native::NameByLabel(picker->GetTextCtrl(), pickerLabel);
     if (toolTips) picker->SetToolTip(_("Select starting folder to calculate size"));
     pickerRow->Add(picker, wxSizerFlags(1).CenterVertical().Border(wxTOP | wxBOTTOM, kBorder));
 
@@ -93,10 +106,9 @@ void AddButtonCell(wxWindow* window, wxSizer* grid, bool toolTips) {
     auto* startButton = new wxButton(window, ID_BUTTON, _("Start"));
     startButton->SetDefault();
     if (toolTips) startButton->SetToolTip(_("Display inventory for selected folder"));
-    startButton->SetForegroundColour(ToColour(appearance::kAccent));
-    // The accent's dark red hardly shows on a dark theme's button.
-    if (appearance::IsDark(startButton->GetBackgroundColour()))
-        startButton->SetBackgroundColour(ToColour(appearance::kLightBackground));
+    // The accent, in a shade legible on the theme's button.
+    startButton->SetForegroundColour(
+        appearance::Shown(appearance::kAccent, startButton->GetBackgroundColour()));
     buttonColumn->Add(startButton, wxSizerFlags(1).Expand().Border(wxALL, kBorder));
 
     auto* quitButton = new wxButton(window, ID_BUTTON_QUIT, _("Quit"));
@@ -119,14 +131,6 @@ struct LegendNotes {
 LegendNotes AddLegend(wxPanel* panel) {
     auto* legendColumn = new wxBoxSizer(wxVERTICAL);
     panel->SetSizer(legendColumn, true);
-    // The legend's colours are the rows': on a dark theme the panel gets the
-    // same light background as the list, and its other texts are black.
-    const bool lightLegend = appearance::IsDark(panel->GetBackgroundColour());
-    if (lightLegend) panel->SetBackgroundColour(ToColour(appearance::kLightBackground));
-    auto plain = [lightLegend](wxStaticText* text) {
-        if (lightLegend) text->SetForegroundColour(*wxBLACK);
-        return text;
-    };
     // The notes wrap at the legend's own width: kLegendWrapWidth, or the
     // widest entry where the font is larger than that.
     int wrapWidth = kLegendWrapWidth;
@@ -142,20 +146,22 @@ LegendNotes AddLegend(wxPanel* panel) {
         _("Please note that it may take some time to get results, depending on a number of "
           "files.");
     auto* note = new wxStaticText(panel, wxID_STATIC, noteText);
-    plain(note)->Wrap(wrapWidth);
+    note->Wrap(wrapWidth);
     legendColumn->Add(note, spanning);
 
     legendColumn->Add(new wxStaticLine(panel, wxID_STATIC), spanning);
 
     auto* legendTitle = new wxStaticText(panel, wxID_STATIC, _("Legend:"));
-    plain(legendTitle)->SetFont(ShownFont(13, wxFONTWEIGHT_BOLD));
+    legendTitle->SetFont(ShownFont(13, wxFONTWEIGHT_BOLD));
     legendColumn->Add(legendTitle, bordered);
 
     // The same table that colours the rows names the legend's classes.
     for (const sizes::LegendEntry& entry : sizes::Legend()) {
         auto* text =
             new wxStaticText(panel, wxID_STATIC, wxGetTranslation(wxString::FromUTF8(entry.text)));
-        text->SetForegroundColour(ToColour(entry.colour));
+        // The class's colour, in a shade legible on the legend's background
+        // (the theme's window background).
+        text->SetForegroundColour(appearance::Shown(entry.colour, panel->GetBackgroundColour()));
         legendColumn->Add(text, bordered);
     }
 
@@ -164,7 +170,7 @@ LegendNotes AddLegend(wxPanel* panel) {
     const wxString hintText =
         _("Double-click on a folder to drill down, use \"..\" to go back to the parent folder");
     auto* hint = new wxStaticText(panel, wxID_STATIC, hintText);
-    plain(hint)->Wrap(wrapWidth);
+    hint->Wrap(wrapWidth);
     legendColumn->Add(hint, spanning);
     return {note, noteText, hint, hintText, wrapWidth};
 }
@@ -210,18 +216,24 @@ void AddBottomRow(wxWindow* window, wxSizer* topSizer, bool toolTips) {
     versionRow->Add(versionNumber, wxSizerFlags().CenterVertical().Border(wxBOTTOM, kBorder));
 }
 
-// Large text: while the window would open taller than a small laptop screen,
-// the two notes (the legend's tallest part) wrap wider, a fifth at a time, as
-// long as the window stays narrower than that screen.
-void FitSmallScreen(wxWindow* window, wxSizer* topSizer, const LegendNotes& notes) {
+// Large text: while the window would open taller than kOpeningLimit, the two
+// notes (the legend's tallest part) wrap wider, a fifth at a time, as long as
+// the window stays narrower than that.
+void FitSmallScreen(wxWindow* window, wxSizer* topSizer, wxWindow* legend,
+                    const LegendNotes& notes) {
+    // The legend scrolls, so its own least size is set: all of it.
+    auto wholeLegend = [legend] { legend->SetMinSize(legend->GetSizer()->GetMinSize()); };
+    wholeLegend();
+    if (!native::LargeText()) return;
     for (int width = notes.wrapWidth * 6 / 5;; width = width * 6 / 5) {
         const wxSize opening = topSizer->ComputeFittingWindowSize(window);
-        if (opening.y <= kSmallScreen.y || opening.x > kSmallScreen.x) break;
+        if (opening.y <= kOpeningLimit.y || opening.x > kOpeningLimit.x) break;
         for (auto [text, label] :
              {std::pair{notes.note, &notes.noteText}, std::pair{notes.hint, &notes.hintText}}) {
             text->SetLabel(*label);
             text->Wrap(width);
         }
+        wholeLegend();
     }
 }
 
@@ -257,21 +269,27 @@ void MainWindow::CreateControls() {
     // Keys pressed in the list reach this hook first (it travels up from the
     // list's row area).
     m_ListCtrl->Bind(wxEVT_CHAR_HOOK, &MainWindow::OnListctrlCharHook, this);
-    // Rows are coloured for a light background; the rows' default text is
-    // black (ResetList).
-    if (appearance::IsDark(m_ListCtrl->GetBackgroundColour()))
-        m_ListCtrl->SetBackgroundColour(ToColour(appearance::kLightBackground));
     grid->Add(m_ListCtrl, wxSizerFlags(1).Expand().Border(wxTOP | wxLEFT, kBorder));
     // The list as a table for screen readers, each row described by its size
     // class (list_accessible.h).
     list_accessible::Install(m_ListCtrl, [this](long row) { return DescribeRow(row); });
+    // No Tab stop until it has rows (ShowListing).
+    KeepListFocusable();
 
     // Cell (1, 1): the legend panel (borderless, tab traversal: a panel's
-    // default style).
-    m_LegendPanel = new wxPanel(this, ID_PANEL);
+    // default style), which scrolls up and down where the window is made
+    // lower than the legend.
+    auto* legend = new wxScrolledWindow(this, ID_PANEL, wxDefaultPosition, wxDefaultSize,
+                                        wxTAB_TRAVERSAL | wxNO_BORDER | wxVSCROLL);
+    legend->SetScrollRate(0, kLegendScrollStep);
+    m_LegendPanel = legend;
     grid->Add(m_LegendPanel,
               wxSizerFlags().Expand().CenterHorizontal().Border(wxTOP | wxRIGHT, kBorder));
     const LegendNotes notes = AddLegend(m_LegendPanel);
+    // Nothing in the legend can be acted on, and a panel draws no focus: it
+    // is no Tab stop (set once its texts are in: a panel takes the focus
+    // itself while none of its children can).
+    m_LegendPanel->SetCanFocus(false);
 
     m_StatusText = AddSummaryRow(this, topSizer);
     // A new width fits the line drawn to it again (statusline.cpp).
@@ -287,5 +305,41 @@ void MainWindow::CreateControls() {
     // Lent to the list; the window keeps ownership and deletes it.
     m_ListCtrl->SetImageList(m_ImageList, wxIMAGE_LIST_SMALL);
 
-    FitSmallScreen(this, topSizer, notes);
+    FitSmallScreen(this, topSizer, m_LegendPanel, notes);
+}
+
+void MainWindow::FitOpening() {
+    // Still taller than kOpeningLimit (large text whose notes cannot wrap
+    // wider): the legend gives up the height above it and scrolls.
+    const int over =
+        native::LargeText() ? GetSizer()->ComputeFittingWindowSize(this).y - kOpeningLimit.y : 0;
+    if (over > 0) {
+        const wxSize legend = m_LegendPanel->GetMinSize();
+        m_LegendPanel->SetMinSize(wxSize(legend.x, std::max(legend.y - over, kLegendLeastHeight)));
+    }
+    GetSizer()->SetSizeHints(this);
+    // Once the window is on screen at that size, it may be made smaller. (A
+    // window shown for the first time opens at its least size.)
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown() && !m_MayShrink) {
+            m_MayShrink = true;
+            CallAfter(&MainWindow::LetShrink);
+        }
+    });
+}
+
+void MainWindow::LetShrink() {
+    // Once shown, some texts measure a few pixels taller than before (fonts
+    // are only fully resolved then): the legend is measured again, and the
+    // window grows to show all of it (with large text, where it stays within
+    // kOpeningLimit).
+    m_LegendPanel->SetMinSize(m_LegendPanel->GetSizer()->GetMinSize());
+    if (!native::LargeText() || GetSizer()->ComputeFittingWindowSize(this).y <= kOpeningLimit.y)
+        GetSizer()->SetSizeHints(this);
+    // The size the window has stays; what it may be made smaller to is the
+    // layout with the list and the legend at their least.
+    m_ListCtrl->SetMinSize(kListLeast);
+    m_LegendPanel->SetMinSize(wxSize(m_LegendPanel->GetMinSize().x, kLegendLeastHeight));
+    SetMinClientSize(GetSizer()->GetMinSize());
 }

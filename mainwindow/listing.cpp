@@ -4,6 +4,7 @@
 #include <wx/colour.h>
 #include <wx/intl.h>
 #include <wx/listctrl.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
 
 #include "appearance.h"
@@ -20,7 +21,10 @@ constexpr int kFileImage = 1;
 
 void MainWindow::ResetList() {
     m_ListCtrl->ClearAll();
-    m_ListCtrl->SetTextColour(*wxBLACK);
+    // Black where the design's colours are kept, else the theme's list text.
+    m_ListCtrl->SetTextColour(appearance::KeepsDesignColours(m_ListCtrl->GetBackgroundColour())
+                                  ? *wxBLACK
+                                  : wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOXTEXT));
 
     wxListItem column;
     column.SetText(_("Name"));
@@ -36,7 +40,8 @@ void MainWindow::DisplayParentRow(long parentIndex) {
     m_ListCtrl->InsertItem(0, _(".."), kFolderImage);
     m_ListCtrl->SetItemData(0, parentIndex);
     m_ListCtrl->SetItem(0, kSizeColumn, _("go back"), -1);
-    m_ListCtrl->SetItemTextColour(0, appearance::ToColour(appearance::kAccent));
+    m_ListCtrl->SetItemTextColour(
+        0, appearance::Shown(appearance::kAccent, m_ListCtrl->GetBackgroundColour()));
 }
 
 void MainWindow::DisplayItem(unsigned int row, Item* item, long index) {
@@ -55,7 +60,7 @@ void MainWindow::DisplayItem(unsigned int row, Item* item, long index) {
     cell.SetText(sizes::Visible(item->name));
     cell.SetImage(item->isFolder ? kFolderImage : kFileImage);
     cell.SetData(index);
-    cell.SetTextColour(appearance::ToColour(shown.colour));
+    cell.SetTextColour(appearance::Shown(shown.colour, m_ListCtrl->GetBackgroundColour()));
     const long at = m_ListCtrl->InsertItem(cell);
     m_ListCtrl->SetItem(at, kSizeColumn, shown.text, -1);
 }
@@ -103,10 +108,22 @@ void MainWindow::ShowListing() {
     // folder shown the new root.
     if (m_ListCtrl->GetItemCount() > 0)
         m_ListCtrl->SetItemState(0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+    KeepListFocusable();
     // The heading is a window of its own inside the list, painted from the
     // column widths as they were when it was last invalidated; a scan sets
     // the widths again after its last repaint.
     for (wxWindow* part : m_ListCtrl->GetChildren()) part->Refresh();
+}
+
+void MainWindow::KeepListFocusable() {
+    // The list shows that it has the focus by its current row only: without
+    // rows it would be a Tab stop that shows nothing, so it is none: neither
+    // the list nor its parts take the focus then.
+    const bool rows = m_ListCtrl->GetItemCount() > 0;
+    m_ListCtrl->SetCanFocus(rows);
+    // Its parts: the rows' window takes the focus, the heading never does.
+    for (wxWindow* part : m_ListCtrl->GetChildren())
+        part->SetCanFocus(rows && part->AcceptsFocus());
 }
 
 void MainWindow::FitColumns() {

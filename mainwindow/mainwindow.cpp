@@ -1,12 +1,19 @@
 // The window frame: construction, creation, image list, event table, destruction.
 #include "mainwindow.h"
 
+#include <utility>
+
+#include <wx/iconbndl.h>
+#include <wx/image.h>
 #include <wx/imaglist.h>
+#include <wx/mstream.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 
+#include "app_icon.h"
 #include "file.xpm"
 #include "folder.xpm"
+#include "native.h"
 
 // The maker has no published site; this reserved example domain stands in.
 const char* const kMakerUrl = "https://www.quorix.example/";
@@ -35,8 +42,25 @@ bool MainWindow::Create(wxWindow* parent, wxWindowID id, const wxString& caption
     wxDialog::Create(parent, id, caption, pos, size, style, wxDialogNameStr);
 
     CreateControls();
-    // Open at the size the layout needs and never get smaller than that.
-    if (GetSizer()) GetSizer()->SetSizeHints(this);
+    native::NameWindow(this, MARROWBY_APP_ID);
+    // The program's icon: the icon theme's, else the one built in.
+    if (!native::UseThemeIcon(this, MARROWBY_APP_ID)) {
+        wxIconBundle icons;
+        for (auto [bytes, length] : {std::pair{kAppIcon48, sizeof kAppIcon48},
+                                     std::pair{kAppIcon128, sizeof kAppIcon128}}) {
+            wxMemoryInputStream stream(bytes, length);
+            const wxImage image(stream, wxBITMAP_TYPE_PNG);
+            if (image.IsOk()) {
+                wxIcon icon;
+                icon.CopyFromBitmap(wxBitmap(image));
+                icons.AddIcon(icon);
+            }
+        }
+        if (!icons.IsEmpty()) SetIcons(icons);
+    }
+    // Open at the size the layout needs (within a small laptop screen); once
+    // shown it may be made smaller.
+    if (GetSizer()) FitOpening();
     Centre(wxBOTH);
     return true;
 }

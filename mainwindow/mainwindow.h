@@ -10,6 +10,7 @@
 // now lies at that path is never read in place of the folder that was listed.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -85,6 +86,14 @@ private:
     // Controls (controls.cpp).
     // Builds every child control and the sizer tree.
     void CreateControls();
+    // Gives the window its opening size, the size the layout needs within a
+    // small laptop screen, and the least size too until it is first shown;
+    // then LetShrink runs.
+    void FitOpening();
+    // Lets the window be made smaller than it opened, down to a layout that
+    // fits a small laptop screen: the list gives up its room first, the
+    // legend then scrolls.
+    void LetShrink();
 
     // Listing (listing.cpp).
     // Width of the size column, in pixels.
@@ -103,6 +112,8 @@ private:
     // becomes the current one, so Up, Down and Enter act on rows, and the
     // heading is redrawn in step with the columns.
     void ShowListing();
+    // The list is a Tab stop while it has rows, none while it is empty.
+    void KeepListFocusable();
     // The name column as wide as its widest text, the size column
     // kSizeColumnWidth, then KeepSizesInView.
     void FitColumns();
@@ -180,6 +191,9 @@ private:
     void OnButtonQuitClick(wxCommandEvent& event);
     void OnListctrlItemActivated(wxListEvent& event);
     void OnListctrlColLeftClick(wxListEvent& event);
+    // A scan that input of time `startedAt` (native::CurrentEventTime, 0 for
+    // none) began at `began` has ended: m_ScanEndTime becomes its end.
+    void NoteScanEnd(std::uint32_t startedAt, std::chrono::steady_clock::time_point began);
     // The picker's Browse button: FolderDialog on the picker's path; a folder
     // chosen there becomes the picker's path.
     void OnDirpickerctrlBrowseClick(wxCommandEvent& event);
@@ -206,6 +220,11 @@ private:
     // what was due), with the name of the sub-folder being walked. The
     // program never sets it.
     std::function<void(const wxString& name)> m_WalkProgressHook;
+    // Commands: when the last scan begun by input ended, on the display
+    // server's clock (0 before any); a click on Start made before is dropped.
+    std::uint32_t m_ScanEndTime = 0;
+    // Controls: LetShrink is called (on the first showing).
+    bool m_MayShrink = false;
     // Status line: the line shown, whole.
     sizes::StatusLine m_StatusLine;
 };

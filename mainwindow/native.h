@@ -2,10 +2,14 @@
 // widgets through their handles.
 #pragma once
 
+#include <cstdint>
+
 #include <wx/string.h>
 
 class wxStaticText;
 class wxTextCtrl;
+class wxTopLevelWindow;
+class wxWindow;
 
 namespace native {
 
@@ -18,5 +22,33 @@ void TurnOffEmojiChooser(wxTextCtrl* field);
 // toolkit and the tests read) stays what it was set to. The next SetLabel
 // draws its own text again.
 void DrawLabelText(wxStaticText* label, const wxString& shown);
+
+// The display server's time of the input event being handled now, in
+// milliseconds on the server's clock; 0 when no input event is being handled.
+std::uint32_t CurrentEventTime();
+
+// Whether the GTK theme in use is one of the high-contrast ones
+// (HighContrast, HighContrastInverse).
+bool HighContrastTheme();
+
+// Whether text is drawn larger than the standard size: at a font resolution
+// above 96 dots per inch (the desktop's text scaling, GDK_DPI_SCALE).
+bool LargeText();
+
+// Names the program for the desktop: the Wayland app_id and both parts of
+// the X11 WM_CLASS of every window made from now on become `id`. Call after
+// the toolkit has started GTK, before the first window is made.
+void NameProgram(const char* id);
+
+// Gives `window` the WM_CLASS `id`, `id` (on X11; before it is shown).
+void NameWindow(wxTopLevelWindow* window, const char* id);
+
+// Gives `window` the icon the icon theme has under `name`; false (and
+// nothing changed) when the theme has none by that name.
+bool UseThemeIcon(wxTopLevelWindow* window, const char* name);
+
+// Makes `label`'s text the accessible name of `field` and links the two as
+// label and labelled, as assistive technologies read them.
+void NameByLabel(wxWindow* field, wxStaticText* label);
 
 }  // namespace native

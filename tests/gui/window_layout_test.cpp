@@ -1,6 +1,6 @@
 // The main window's layout on screen: its size and place when it opens, the
 // borders and alignment of its controls, which of them grow when it is
-// enlarged, and that it cannot be made smaller than its layout.
+// enlarged. (How small it may be made: appearance_test, at both text sizes.)
 #include <gtest/gtest.h>
 
 #include <wx/display.h>
@@ -29,8 +29,9 @@ TEST(WindowLayout, CentredAtTheLayoutSizeBeforeShowing) {
 TEST_F(WindowTest, ShownAtTheLayoutSizeCentred) {
     const wxSize size = window->GetSize();
     EXPECT_NE(size, wxSize(640, 480));
-    EXPECT_EQ(size, window->GetMinSize());
-    EXPECT_EQ(window->GetClientSize(), window->GetSizer()->GetMinSize());
+    // Once shown it may be made smaller than it opened.
+    WaitFor("the window to allow a smaller size",
+            [&] { return window->GetMinSize().x <= size.x && window->GetMinSize().y < size.y; });
 
     const wxRect area = wxDisplay(0u).GetClientArea();
     const wxRect screen = window->GetScreenRect();
@@ -142,17 +143,5 @@ TEST_F(WindowTest, BordersAndAlignmentAtTheOpeningSizeAndEnlarged) {
         for (const Check& check : checks) EXPECT_EQ(check.got, check.want) << check.what;
         // Centred on each other, give or take the rounding of an odd height.
         EXPECT_NEAR(centreY(c.picker), centreY(c.pickerLabel), 1) << "picker and label centres";
-    }
-}
-
-TEST_F(WindowTest, CannotShrinkBelowTheLayoutSize) {
-    const wxSize min = window->GetMinSize();
-    for (const wxSize& request :
-         {wxSize(100, 100), wxSize(min.x - 1, min.y), wxSize(min.x, min.y - 1), wxSize(640, 480)}) {
-        SCOPED_TRACE(testing::Message() << "asked for " << request.x << "x" << request.y);
-        window->SetSize(request);
-        RunPendingEvents(50);  // whatever the size request leads to
-        EXPECT_GE(window->GetSize().x, min.x);
-        EXPECT_GE(window->GetSize().y, min.y);
     }
 }

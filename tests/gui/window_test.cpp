@@ -55,7 +55,9 @@ TEST_F(WindowTest, ControlsHaveTheirClassIdParentAndText) {
         {"Start", c.start, wxCLASSINFO(wxButton), ID_BUTTON, window, "Start"},
         {"Quit", c.quit, wxCLASSINFO(wxButton), ID_BUTTON_QUIT, window, "Quit"},
         {"list", c.list, wxCLASSINFO(wxListCtrl), ID_LISTCTRL, window, nullptr},
-        {"legend panel", c.panel, wxCLASSINFO(wxPanel), ID_PANEL, window, nullptr},
+        // A panel that scrolls (a wxPanel itself), for a window made lower
+        // than the legend.
+        {"legend panel", c.panel, wxCLASSINFO(wxScrolledWindow), ID_PANEL, window, nullptr},
         {"summary", c.summary, wxCLASSINFO(wxStaticText), wxID_STATIC, window, ""},
         {"rule", c.rule, wxCLASSINFO(wxStaticLine), wxID_STATIC, window, nullptr},
         {"maker", c.maker, wxCLASSINFO(wxHyperlinkCtrl), ID_HYPERLINKCTRL, window, "QUORIX"},
