@@ -351,15 +351,6 @@ void Resize(wxWindow* window, int width, int height) {
     RunPendingEvents(150);  // the repaint after the new layout: nothing tells when it is done
 }
 
-// The list's rows live in a child window below the column headings (the
-// generic list control on GTK): the tallest child of the list.
-wxWindow* ListBody(wxListCtrl* list) {
-    wxWindow* body = nullptr;
-    for (wxWindow* child : list->GetChildren())
-        if (!body || child->GetSize().y > body->GetSize().y) body = child;
-    return body;
-}
-
 // A name of 150 characters is cut to the room the list has beside the Size
 // column, which stays whole inside the visible width, its text on the screen,
 // at the window's first size and after growing and shrinking it; the row
