@@ -35,7 +35,7 @@ void MainWindow::OnListctrlItemActivated(wxListEvent& event) {
     // The path is shown with its control and directional formatting
     // characters visible, and cannot reorder the text around it.
     wxMessageBox(wxString::Format(_("File: %s\r\nSize: %llu bytes"),
-                                  sizes::Isolated(sizes::Visible(item->path)),
+                                  status_text::Isolated(status_text::Visible(item->path)),
                                   static_cast<unsigned long long>(item->size)),
                  _("File Details"), wxOK | wxICON_INFORMATION);
 }

@@ -41,8 +41,8 @@ void MainWindow::DisplayParentRow(long parentIndex) {
 
 void MainWindow::DisplayItem(unsigned int row, Item* item, long index) {
     // Control and directional formatting characters in a name are shown as
-    // such instead of acting on the row's text (sizes::Visible).
-    const long at = m_ListCtrl->InsertItem(row, sizes::Visible(item->name), kFolderImage);
+    // such instead of acting on the row's text (status_text::Visible).
+    const long at = m_ListCtrl->InsertItem(row, status_text::Visible(item->name), kFolderImage);
     m_ListCtrl->SetItemData(at, index);
     m_ListCtrl->SetItemImage(at, item->isFolder ? kFolderImage : kFileImage, -1);
 
@@ -53,8 +53,8 @@ void MainWindow::DisplayItem(unsigned int row, Item* item, long index) {
 }
 
 void MainWindow::DisplaySummary(Item* folder, std::uint64_t total) {
-    ShowStatus(
-        sizes::SummaryParts(folder->path, static_cast<int>(folder->children.GetCount()), total));
+    ShowStatus(status_text::SummaryParts(folder->path,
+                                         static_cast<int>(folder->children.GetCount()), total));
 }
 
 void MainWindow::DisplayList(long index) {

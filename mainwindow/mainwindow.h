@@ -159,14 +159,14 @@ private:
     // it reach the screen without handling any event; tells the pacer when
     // the list's repaint is done.
     void DrawScan(pacing::ScanPacer& pacer, pacing::Draw draw,
-                  const std::function<sizes::StatusLine()>& progress);
+                  const std::function<status_text::StatusLine()>& progress);
 
     // Status line (statusline.cpp).
     // Makes `line` the summary line: the label's own text is the whole line,
     // and what is drawn is one line that fits the label's width, the name
     // shortened in its middle where needed so that the numbers always show
-    // (sizes::FitStatusLine).
-    void ShowStatus(const sizes::StatusLine& line);
+    // (status_text::FitStatusLine).
+    void ShowStatus(const status_text::StatusLine& line);
     // The label changed width: the line drawn is fitted again.
     void OnStatusTextSize(wxSizeEvent& event);
     // Draws m_StatusLine fitted to the label's width.
@@ -204,5 +204,5 @@ private:
     // program never sets it.
     std::function<void(const wxString& name)> m_WalkProgressHook;
     // Status line: the line shown, whole.
-    sizes::StatusLine m_StatusLine;
+    status_text::StatusLine m_StatusLine;
 };
