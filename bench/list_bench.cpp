@@ -159,7 +159,7 @@ Rows Precompute(MainWindow* window) {
         total += item->size;
     }
     rows.summary =
-        sizes::SummaryLine(root->path, static_cast<int>(root->children.GetCount()), total);
+        status_text::SummaryLine(root->path, static_cast<int>(root->children.GetCount()), total);
     return rows;
 }
 
@@ -220,8 +220,9 @@ std::uint64_t OwnWork(MainWindow* window) {
         sink += shown.text.length() + colour.Red() + child->name.length();
         total += child->size;
     }
-    sink += sizes::SummaryLine(folder->path, static_cast<int>(folder->children.GetCount()), total)
-                .length();
+    sink +=
+        status_text::SummaryLine(folder->path, static_cast<int>(folder->children.GetCount()), total)
+            .length();
     return sink;
 }
 

@@ -6,9 +6,9 @@
 // What this never does, whatever the tree holds or however it changes while
 // it is read:
 // - follow a symbolic link into a folder. Only a path a caller hands over
-//   may be, or pass through, a link (that is how the user named the folder;
-//   Folder::OpenListed refuses a link as its last component). Every entry
-//   below it is reached by name relative to an open folder handle, and an
+//   may be, or pass through, a link (that is how the user named the folder).
+//   Every entry below it is reached by name relative to an open folder
+//   handle (Folder::OpenWithin follows no link at any step), and an
 //   entry that has become a link since it was listed counts as the link it
 //   now is (a link to a regular file counts its target's size);
 // - count a kernel interface file system (procfs, sysfs, cgroup, debugfs,
@@ -206,7 +206,8 @@ std::optional<std::uint64_t> FolderTotal(const std::string& path, WalkObserver* 
 //
 // `walked`, when given, receives the device and inode of the folder that the
 // entry was when it was sized (also one that could not be read), and is reset
-// when the entry was no longer a folder; Folder::OpenListed checks it later.
+// when the entry was no longer a folder; a drill-down into the entry checks
+// it later (OpenForDrillDown, drilldown.h).
 //
 // `observer` as for FolderTotal: told the walk's progress when the entry is
 // walked as a folder.

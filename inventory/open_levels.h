@@ -64,17 +64,23 @@ struct Level {
     bool HasPending() const { return next < pending.size(); }
 };
 
-// What a walker does with the handles the levels give up, and with handles of
-// its own when the process runs out of them. Plain function pointers rather
-// than virtual functions: they are called when the process has no handle to
-// spare, and UndefinedBehaviorSanitizer's check of a virtual call may need
-// one (it probes memory through a pipe).
 // A folder's device and inode.
 struct FolderKey {
     dev_t dev = 0;
     ino_t ino = 0;
 };
 
+// What a walker does with the handles the levels give up, and with handles of
+// its own when the process runs out of them (the in-flight walker keeps
+// handles that requests in flight still name; the serial walker keeps none
+// and gives no keeper). Called when the process may have no handle to spare.
+// Under UndefinedBehaviorSanitizer such a call is clean only because the
+// sanitizer's check is warm by then: its first check of a member call on an
+// object of a polymorphic type, virtual or not, probes memory through a pipe
+// and fails when no handle is free, but it remembers a type once checked,
+// and the walker's type is checked long before the handles run out. That
+// these are plain function pointers rather than virtual functions changes
+// nothing there.
 struct HandleKeeper {
     void* walker = nullptr;
     // The handle of the level at `depth` is given up (the level is closed,

@@ -8,7 +8,16 @@
 #include "number_format.h"
 #include "sizes.h"
 
-namespace sizes {
+namespace status_text {
+
+// Sizes as the size classes print them, in the C locale's notation.
+using sizes::CNumbers;
+using sizes::GiB;
+using sizes::KiB;
+using sizes::Kind;
+using sizes::MiB;
+using sizes::Scaled;
+using sizes::Show;
 
 wxString SummaryTail(int items, std::uint64_t total) {
     struct Tail {
@@ -169,4 +178,4 @@ wxString FilesProgressLine(std::uint64_t listed, std::uint64_t files) {
                             GroupedCount(files));
 }
 
-}  // namespace sizes
+}  // namespace status_text

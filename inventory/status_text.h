@@ -9,7 +9,7 @@
 
 #include <wx/string.h>
 
-namespace sizes {
+namespace status_text {
 
 // The part of the summary line after the folder's path, e.g.
 // ": 3 items, 1.50 MB total".
@@ -79,4 +79,4 @@ wxString FitStatusLine(const StatusLine& line, int width,
 // the translation lookup).
 wxString FilesProgressLine(std::uint64_t listed, std::uint64_t files);
 
-}  // namespace sizes
+}  // namespace status_text

@@ -19,14 +19,13 @@ constexpr unsigned long kRoundTripFileSystems[] = {
 };
 
 Path g_forced = Path::Chosen;
-// 128 in flight measured best on the bench's FUSE trees (README: Performance).
+// 128 in flight measured best on the benchmark's FUSE trees (bench/README.md).
 unsigned g_bound = 128;
 Taken g_taken = Taken::None;
 
 }  // namespace
 
 void Force(Path path) { g_forced = path; }
-Path Forced() { return g_forced; }
 
 bool PaysInFlight(unsigned long type) {
     for (const unsigned long slow : kRoundTripFileSystems) {

@@ -52,12 +52,12 @@ void MainWindow::DisplayItem(unsigned int row, Item* item, long index) {
     // row, so SetItemData, SetItemImage and SetItemTextColour made one by one
     // add about a third to the cost of a row. The colour is the whole row's.
     // Control and directional formatting characters in a name are shown as
-    // such instead of acting on the row's text (sizes::Visible).
+    // such instead of acting on the row's text (status_text::Visible).
     wxListItem cell;
     cell.SetId(static_cast<long>(row));
     cell.SetColumn(kNameColumn);
     cell.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_IMAGE | wxLIST_MASK_DATA);
-    cell.SetText(sizes::Visible(item->name));
+    cell.SetText(status_text::Visible(item->name));
     cell.SetImage(item->isFolder ? kFolderImage : kFileImage);
     cell.SetData(index);
     cell.SetTextColour(appearance::Shown(shown.colour, m_ListCtrl->GetBackgroundColour()));
@@ -66,8 +66,8 @@ void MainWindow::DisplayItem(unsigned int row, Item* item, long index) {
 }
 
 void MainWindow::DisplaySummary(Item* folder, std::uint64_t total) {
-    ShowStatus(
-        sizes::SummaryParts(folder->path, static_cast<int>(folder->children.GetCount()), total));
+    ShowStatus(status_text::SummaryParts(folder->path,
+                                         static_cast<int>(folder->children.GetCount()), total));
 }
 
 void MainWindow::DisplayList(long index) {

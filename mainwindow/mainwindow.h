@@ -173,14 +173,14 @@ private:
     // it reach the screen without handling any event; tells the pacer when
     // the list's repaint is done.
     void DrawScan(pacing::ScanPacer& pacer, pacing::Draw draw,
-                  const std::function<sizes::StatusLine()>& progress);
+                  const std::function<status_text::StatusLine()>& progress);
 
     // Status line (statusline.cpp).
     // Makes `line` the summary line: the label's own text is the whole line,
     // and what is drawn is one line that fits the label's width, the name
     // shortened in its middle where needed so that the numbers always show
-    // (sizes::FitStatusLine).
-    void ShowStatus(const sizes::StatusLine& line);
+    // (status_text::FitStatusLine).
+    void ShowStatus(const status_text::StatusLine& line);
     // The label changed width: the line drawn is fitted again.
     void OnStatusTextSize(wxSizeEvent& event);
     // Draws m_StatusLine fitted to the label's width.
@@ -226,5 +226,5 @@ private:
     // Controls: LetShrink is called (on the first showing).
     bool m_MayShrink = false;
     // Status line: the line shown, whole.
-    sizes::StatusLine m_StatusLine;
+    status_text::StatusLine m_StatusLine;
 };

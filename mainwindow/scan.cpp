@@ -56,7 +56,7 @@ public:
     void Progress(std::uint64_t files, std::uint64_t bytes) override {
         const pacing::Draw draw = m_Pacer.WalkProgress();
         m_Window.DrawScan(m_Pacer, draw,
-                          [&] { return sizes::ProgressParts(m_Name, files, bytes); });
+                          [&] { return status_text::ProgressParts(m_Name, files, bytes); });
         if (m_Window.m_WalkProgressHook) m_Window.m_WalkProgressHook(m_Name);
     }
 
@@ -64,7 +64,7 @@ public:
     void Waiting(const std::string& folder, std::uint64_t files, std::uint64_t bytes) override {
         const wxString path = folder.empty() ? m_Name : m_Name + "/" + filenames::FromBytes(folder);
         m_Window.DrawScan(m_Pacer, m_Pacer.WalkProgress(),
-                          [&] { return sizes::WaitingParts(path, files, bytes); });
+                          [&] { return status_text::WaitingParts(path, files, bytes); });
         if (m_Window.m_WalkProgressHook) m_Window.m_WalkProgressHook(m_Name);
     }
 
@@ -75,7 +75,7 @@ private:
 };
 
 void MainWindow::DrawScan(pacing::ScanPacer& pacer, pacing::Draw draw,
-                          const std::function<sizes::StatusLine()>& progress) {
+                          const std::function<status_text::StatusLine()>& progress) {
     if (draw.list) {
         // The name column fitted to the rows added so far, the heading redrawn
         // with the columns.
@@ -279,8 +279,8 @@ void MainWindow::SizeFiles(FolderScan& scan, const std::vector<disk::Entry>& ent
             ListEntryItem(scan, item);
             ++filesListed;
             DrawScan(scan.pacer, scan.pacer.FileAdded(), [&] {
-                return sizes::StatusLine{
-                    sizes::FilesProgressLine(filesListed, files.size()), {}, {}};
+                return status_text::StatusLine{
+                    status_text::FilesProgressLine(filesListed, files.size()), {}, {}};
             });
         }
     }

@@ -6,7 +6,7 @@
 #include "native.h"
 #include "status_text.h"
 
-void MainWindow::ShowStatus(const sizes::StatusLine& line) {
+void MainWindow::ShowStatus(const status_text::StatusLine& line) {
     m_StatusLine = line;
     // SetLabelText: the text is shown as it is, an "&" in it included
     // (SetLabel would take it for a mnemonic marker and drop it).
@@ -21,10 +21,10 @@ void MainWindow::DrawStatus() {
     constexpr int kSpare = 4;
     const int width = m_StatusText->GetClientSize().x - kSpare;
     wxStaticText* label = m_StatusText;
-    native::DrawLabelText(label,
-                          sizes::FitStatusLine(m_StatusLine, width, [label](const wxString& text) {
-                              return label->GetTextExtent(text).x;
-                          }));
+    native::DrawLabelText(
+        label, status_text::FitStatusLine(m_StatusLine, width, [label](const wxString& text) {
+            return label->GetTextExtent(text).x;
+        }));
 }
 
 void MainWindow::OnStatusTextSize(wxSizeEvent& event) {

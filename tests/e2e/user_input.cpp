@@ -10,6 +10,7 @@
 #include <wx/utils.h>
 
 #include "driver_log.h"
+#include "list_rows.h"
 #include "mainwindow.h"
 #include "window_access.h"
 #include "x11_windows.h"
@@ -19,15 +20,6 @@ namespace e2e {
 namespace {
 
 wxPoint Centre(const wxRect& r) { return wxPoint(r.x + r.width / 2, r.y + r.height / 2); }
-
-// The list's rows live in a child window below the column headings (the
-// generic list control on GTK): the tallest child of the list.
-wxWindow* ListBody(wxListCtrl* list) {
-    wxWindow* body = nullptr;
-    for (wxWindow* child : list->GetChildren())
-        if (!body || child->GetSize().y > body->GetSize().y) body = child;
-    return body;
-}
 
 }  // namespace
 

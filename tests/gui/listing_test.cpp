@@ -14,14 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
-#include <wx/ffile.h>
-#include <wx/filefn.h>
-#include <wx/filename.h>
-#include <wx/filepicker.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
 #include <wx/toplevel.h>
 
+#include "fixture_tree.h"
 #include "inventory_builder.h"
 #include "screen_pixels.h"
 #include "window_fixture.h"
@@ -273,33 +270,6 @@ TEST_F(ListingTest, ClearSkipsNullEntries) {
     EXPECT_EQ(Access(window).Items().count(99), 0u);
 }
 
-namespace {
-
-// A fresh folder under the temp directory, removed again afterwards:
-//   sub/inside (100 bytes), a.bin (300 bytes)
-class FixtureTree {
-public:
-    FixtureTree() {
-        path_ = wxFileName::CreateTempFileName("marrowby-listing");
-        wxRemoveFile(path_);
-        ok_ = wxMkdir(path_) && wxMkdir(path_ + "/sub") && Write("sub/inside", 100) &&
-              Write("a.bin", 300);
-    }
-    ~FixtureTree() { wxFileName::Rmdir(path_, wxPATH_RMDIR_RECURSIVE); }
-    bool ok() const { return ok_; }
-    const wxString& path() const { return path_; }
-
-private:
-    bool Write(const char* name, size_t bytes) {
-        wxFFile f(path_ + "/" + name, "wb");
-        return f.IsOpened() && f.Write(std::string(bytes, 'x').data(), bytes) == bytes;
-    }
-    wxString path_;
-    bool ok_ = false;
-};
-
-}  // namespace
-
 TEST_F(ListingDisplay, StartAfterAFillIssuesIndicesFromZero) {
     Access(window).DisplayList(inv.root);
     ASSERT_EQ(Access(window).ItemCount(), 13);
@@ -309,28 +279,22 @@ TEST_F(ListingDisplay, StartAfterAFillIssuesIndicesFromZero) {
     EXPECT_TRUE(Access(window).Items().empty());
 
     // The next Start lists its folder from index 0 again.
-    FixtureTree tree;
-    ASSERT_TRUE(tree.ok());
-    Access(window).DirPicker()->SetPath(tree.path());
-    wxWindow* start = window->FindWindow(ID_BUTTON);
-    ASSERT_NE(start, nullptr);
-    wxCommandEvent click(wxEVT_BUTTON, ID_BUTTON);
-    click.SetEventObject(start);
-    start->ProcessWindowEvent(click);
+    fixture::TempTree tree;
+    tree.MakeFile("sub/inside", 100);
+    tree.MakeFile("a.bin", 300);
+    PressStart(WxPath(tree));
 
     EXPECT_EQ(Access(window).ItemCount(), 3);
     ASSERT_NE(Access(window).Items()[0], nullptr);
-    EXPECT_EQ(Utf8(Access(window).Items()[0]->path), Utf8(tree.path()));
+    EXPECT_EQ(Utf8(Access(window).Items()[0]->path), Utf8(WxPath(tree)));
     EXPECT_EQ(Access(window).Items()[0]->parent, 0);
     ExpectRows(Access(window).ListCtrl(), {
                                               {"sub", "0.00 MB", 0, 1, {65, 131, 106}},
                                               {"a.bin", " 300 B", 1, 2, {138, 138, 138}},
                                           });
-    EXPECT_EQ(Utf8(Summary()), Utf8(tree.path()) + ": 2 items,  400 B total");
+    EXPECT_EQ(Utf8(Summary()), Utf8(WxPath(tree)) + ": 2 items,  400 B total");
 }
 
-// The window's destruction frees a full store; LeakSanitizer checks that
-// nothing is left. Here: the window really goes away when destroyed.
 // How many pixels of `image` are strongly blue, the colour of a file over
 // 1 GiB on white.
 int BluePixels(const wxImage& image) {
@@ -349,15 +313,6 @@ void Resize(wxWindow* window, int width, int height) {
     WaitFor(
         "the window's new size", [&] { return window->GetSize() == wxSize(width, height); }, 3000);
     RunPendingEvents(150);  // the repaint after the new layout: nothing tells when it is done
-}
-
-// The list's rows live in a child window below the column headings (the
-// generic list control on GTK): the tallest child of the list.
-wxWindow* ListBody(wxListCtrl* list) {
-    wxWindow* body = nullptr;
-    for (wxWindow* child : list->GetChildren())
-        if (!body || child->GetSize().y > body->GetSize().y) body = child;
-    return body;
 }
 
 // A name of 150 characters is cut to the room the list has beside the Size
@@ -424,6 +379,8 @@ TEST_F(ListingDisplay, ShortNamesKeepTheNaturalWidth) {
     }
 }
 
+// The window's destruction frees a full store; LeakSanitizer checks that
+// nothing is left. Here: the window really goes away when destroyed.
 TEST(ListingLifetime, WindowHoldingItemsIsDeleted) {
     MainWindow* window = CreateMainWindow();
     window->Show();

@@ -222,15 +222,6 @@ TEST_F(ProgressTest, RowsAndProgressOnScreenWhileTheNextWalkRuns) {
     ExpectSummaryInk(SummaryOnScreen(), Summary());
 }
 
-// The list's row area: of the list's own child windows, the tallest (the
-// other is its heading).
-wxWindow* ListBody(wxListCtrl* list) {
-    wxWindow* body = nullptr;
-    for (wxWindow* child : list->GetChildren())
-        if (!body || child->GetSize().y > body->GetSize().y) body = child;
-    return body;
-}
-
 // Input that comes while a scan runs waits until the scan ends: a key press,
 // a click on the list and the close request, put into the toolkit's native
 // queue as the display server's input arrives there, and an event queued in

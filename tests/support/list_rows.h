@@ -1,5 +1,5 @@
 // The rows of the window's list as the control holds them, for comparing
-// whole listings in tests.
+// whole listings in tests, and the window the rows are drawn in.
 #pragma once
 
 #include <ostream>
@@ -58,4 +58,14 @@ inline std::vector<wxString> Names(const std::vector<Row>& rows, size_t from = 0
     std::vector<wxString> names;
     for (size_t i = from; i < rows.size(); ++i) names.push_back(rows[i].name);
     return names;
+}
+
+// The list's row area: the generic list control on GTK draws its rows in a
+// child window below the column headings, the tallest of its children (the
+// other is the heading).
+inline wxWindow* ListBody(wxListCtrl* list) {
+    wxWindow* body = nullptr;
+    for (wxWindow* child : list->GetChildren())
+        if (!body || child->GetSize().y > body->GetSize().y) body = child;
+    return body;
 }

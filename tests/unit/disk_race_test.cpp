@@ -208,31 +208,56 @@ struct TwoChains {
     }
 };
 
+// The walk of "walk" in a traced child over TwoChains, the tree changed by
+// `change` when the walk lists the bottom of whichever chain it takes first
+// ("A" or "B", which `change` is given). Run skips the test where no child
+// can be traced and fails it when the walk did not run to its end or never
+// reached a bottom; Stopped() tells the test not to go on.
+struct ChainRace {
+    // The chain taken first.
+    std::string first;
+    // The walk's total, and the part of it that the chain not taken first
+    // gave (the chains' files are 1 and 1,000,000 bytes).
+    std::uint64_t total = 0;
+    std::uint64_t other = 0;
+
+    void Run(TempTree& tree, const std::function<void(const std::string& first)>& change) {
+        const std::string path = tree.Path("walk");
+        std::string unavailable, problem;
+        const ChildOutcome outcome =
+            RunTraced([&](int&) { return Show(disk::FolderTotal(path)); },
+                      [&](const SyscallStop& call) {
+                          const std::string bottom =
+                              first.empty() ? ListedOneOf(call, {"bottomA", "bottomB"}) : "";
+                          if (!bottom.empty()) {
+                              first = bottom.substr(6);
+                              change(first);
+                          }
+                      },
+                      unavailable, problem);
+        if (!unavailable.empty()) GTEST_SKIP() << "cannot trace a child here: " << unavailable;
+        ASSERT_EQ(problem, "");
+        ASSERT_TRUE(outcome.exited && outcome.status == 0) << outcome.Describe();
+        ASSERT_FALSE(first.empty()) << "the walk never reached the bottom of a chain";
+        total = std::strtoull(outcome.output.c_str(), nullptr, 10);
+        other = first == "A" ? total / 1000000 * 1000000 : total % 1000000;
+    }
+
+    static bool Stopped() { return testing::Test::IsSkipped() || testing::Test::HasFatalFailure(); }
+};
+
 TEST_P(FolderTotalRace, FolderReachedAgainAfterItsPathMoved) {
     TempTree tree;
     TwoChains chains(tree);
-    const std::string path = tree.Path("walk");
-    std::string first;
-    std::string unavailable, problem;
-    const ChildOutcome outcome =
-        RunTraced([&](int&) { return Show(disk::FolderTotal(path)); },
-                  [&](const SyscallStop& call) {
-                      const std::string bottom =
-                          first.empty() ? ListedOneOf(call, {"bottomA", "bottomB"}) : "";
-                      if (!bottom.empty()) {
-                          first = bottom.substr(6);
-                          tree.Rename("walk/j/" + first, "outside/" + first);
-                      }
-                  },
-                  unavailable, problem);
-    if (!unavailable.empty()) GTEST_SKIP() << "cannot trace a child here: " << unavailable;
-    ASSERT_EQ(problem, "");
-    ASSERT_TRUE(outcome.exited && outcome.status == 0) << outcome.Describe();
-    ASSERT_FALSE(first.empty()) << "the walk never reached the bottom of a chain";
-    const std::uint64_t total = std::strtoull(outcome.output.c_str(), nullptr, 10);
+    ChainRace race;
+    race.Run(tree,
+             [&](const std::string& first) { tree.Rename("walk/j/" + first, "outside/" + first); });
+    if (race.Stopped()) return;
+    const std::string& first = race.first;
+    const std::uint64_t total = race.total;
     // j itself stayed where it was: the other chain counts in full. The moved
     // chain counts what was reached of it, at most all of it.
-    const std::uint64_t other = first == "A" ? total / 1000000 * 1000000 : total % 1000000;
+    const std::uint64_t other = race.other;
     const std::uint64_t moved = total - other;
     EXPECT_EQ(other, first == "A" ? chains.large : chains.small) << "total " << total;
     EXPECT_LE(moved, first == "A" ? chains.small : chains.large) << "total " << total;
@@ -241,33 +266,21 @@ TEST_P(FolderTotalRace, FolderReachedAgainAfterItsPathMoved) {
 TEST_P(FolderTotalRace, FolderSwappedWhileAwayIsNotWalked) {
     TempTree tree;
     TwoChains chains(tree);
-    const std::string path = tree.Path("walk");
-    std::string first;
-    std::string unavailable, problem;
-    const ChildOutcome outcome =
-        RunTraced([&](int&) { return Show(disk::FolderTotal(path)); },
-                  [&](const SyscallStop& call) {
-                      const std::string bottom =
-                          first.empty() ? ListedOneOf(call, {"bottomA", "bottomB"}) : "";
-                      if (!bottom.empty()) {
-                          first = bottom.substr(6);
-                          const std::string other = first == "A" ? "B" : "A";
-                          // j goes away with the chain not yet walked, and a new j with
-                          // a decoy of that chain takes its place (made before the old
-                          // one is deleted, so it cannot reuse its inode).
-                          tree.Rename("walk/j/" + first, "outside/" + first);
-                          tree.Rename("walk/j", "outside/oldj");
-                          tree.MakeFile("walk/j/" + other + "/decoy", first == "A" ? 7000000 : 7);
-                          tree.Remove("outside/oldj");
-                      }
-                  },
-                  unavailable, problem);
-    if (!unavailable.empty()) GTEST_SKIP() << "cannot trace a child here: " << unavailable;
-    ASSERT_EQ(problem, "");
-    ASSERT_TRUE(outcome.exited && outcome.status == 0) << outcome.Describe();
-    ASSERT_FALSE(first.empty()) << "the walk never reached the bottom of a chain";
-    const std::uint64_t total = std::strtoull(outcome.output.c_str(), nullptr, 10);
-    const std::uint64_t other = first == "A" ? total / 1000000 * 1000000 : total % 1000000;
+    ChainRace race;
+    race.Run(tree, [&](const std::string& first) {
+        const std::string other = first == "A" ? "B" : "A";
+        // j goes away with the chain not yet walked, and a new j with
+        // a decoy of that chain takes its place (made before the old
+        // one is deleted, so it cannot reuse its inode).
+        tree.Rename("walk/j/" + first, "outside/" + first);
+        tree.Rename("walk/j", "outside/oldj");
+        tree.MakeFile("walk/j/" + other + "/decoy", first == "A" ? 7000000 : 7);
+        tree.Remove("outside/oldj");
+    });
+    if (race.Stopped()) return;
+    const std::string& first = race.first;
+    const std::uint64_t total = race.total;
+    const std::uint64_t other = race.other;
     EXPECT_EQ(other, 0u) << "total " << total << ": the walk went on in a folder that replaced j";
     EXPECT_LE(total - other, first == "A" ? chains.small : chains.large) << "total " << total;
 }

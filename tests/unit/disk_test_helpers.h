@@ -4,6 +4,7 @@
 
 #include "disk.h"
 #include "fixture_tree.h"
+#include "shown.h"
 #include "walk_paths.h"
 #include "forked_child.h"
 #include "open_descriptors.h"
@@ -62,9 +63,7 @@ using walk_paths::Path;
 // ---------------------------------------------------------------------------
 // Helpers
 
-inline std::string Show(const std::optional<std::uint64_t>& value) {
-    return value ? std::to_string(*value) : "none";
-}
+using ::Show;  // shown.h
 
 using Listing = std::set<std::tuple<std::string, bool, bool>>;  // name, isFolder, hidden
 

@@ -6,6 +6,7 @@
 #include "forked_child.h"
 #include "disk.h"
 #include "fixture_tree.h"
+#include "shown.h"
 #include "walk_paths.h"
 #include "units.h"
 
@@ -32,10 +33,6 @@ namespace {
 ON_BOTH_PATHS(KernelFileSystems);
 
 using fixture::TempTree;
-
-std::string Show(const std::optional<std::uint64_t>& value) {
-    return value ? std::to_string(*value) : "none";
-}
 
 bool IsFolder(const std::string& path) {
     struct stat st;

@@ -6,6 +6,7 @@
 #include "open_descriptors.h"
 #include "disk.h"
 #include "fixture_tree.h"
+#include "shown.h"
 #include "walk_paths.h"
 #include "units.h"
 
@@ -29,10 +30,6 @@ namespace {
 ON_BOTH_PATHS(ListedFolder);
 
 using fixture::TempTree;
-
-std::string Show(const std::optional<std::uint64_t>& value) {
-    return value ? std::to_string(*value) : "none";
-}
 
 disk::FolderId IdOf(const std::string& path) {
     struct stat st;

@@ -183,8 +183,8 @@ TEST(SizeSummary, TailAtEveryUnitBoundary) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.items << " items, " << c.total << " bytes");
-        EXPECT_EQ(Text(sizes::SummaryTail(c.items, c.total)), c.tail);
-        EXPECT_EQ(Text(sizes::SummaryLine("/data", c.items, c.total)),
+        EXPECT_EQ(Text(status_text::SummaryTail(c.items, c.total)), c.tail);
+        EXPECT_EQ(Text(status_text::SummaryLine("/data", c.items, c.total)),
                   std::string("/data") + c.tail);
     }
 }
@@ -195,12 +195,12 @@ TEST(SizeSummary, PathIsCopiedLiterally) {
     };
     for (const char* path : paths) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(Text(sizes::SummaryLine(wxString::FromUTF8(path), 2, 2048)),
+        EXPECT_EQ(Text(status_text::SummaryLine(wxString::FromUTF8(path), 2, 2048)),
                   std::string(path) + ": 2 items, 2 KB total");
     }
     // Not only ASCII: a name in another script survives unchanged.
     const wxString wide = wxString::FromUTF8("/home/u/\xc3\xa9t\xc3\xa9 %d");
-    EXPECT_EQ(sizes::SummaryLine(wide, 0, 0), wide + ": 0 items,    0 B total");
+    EXPECT_EQ(status_text::SummaryLine(wide, 0, 0), wide + ": 0 items,    0 B total");
 }
 
 // The summary line during a walk: singular and plural, the size as a folder
@@ -222,7 +222,8 @@ TEST(SizeSummary, ProgressLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(Text(sizes::ProgressLine(wxString::FromUTF8(c.name), c.files, c.bytes)), c.text);
+        EXPECT_EQ(Text(status_text::ProgressLine(wxString::FromUTF8(c.name), c.files, c.bytes)),
+                  c.text);
     }
 }
 
@@ -256,12 +257,12 @@ TEST(StatusText, VisibleAndIsolated) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Text(sizes::Visible(wxString::FromUTF8(c.text))), c.visible);
+        EXPECT_EQ(Text(status_text::Visible(wxString::FromUTF8(c.text))), c.visible);
     }
 
-    EXPECT_EQ(Text(sizes::Isolated("/home/u/50% & x")), "/home/u/50% & x");
-    EXPECT_EQ(Text(sizes::Isolated(wxString::FromUTF8("/a/\xe2\x80\xae"
-                                                      "b"))),
+    EXPECT_EQ(Text(status_text::Isolated("/home/u/50% & x")), "/home/u/50% & x");
+    EXPECT_EQ(Text(status_text::Isolated(wxString::FromUTF8("/a/\xe2\x80\xae"
+                                                            "b"))),
               "\xe2\x81\xa8/a/\xe2\x80\xae"
               "b\xe2\x81\xa9");
 }
@@ -277,28 +278,28 @@ TEST(StatusText, FittedToTheWidth) {
         return width;
     };
     const wxString fsi(wxUniChar(0x2068)), pdi(wxUniChar(0x2069)), ellipsis(wxUniChar(0x2026));
-    const sizes::StatusLine summary = sizes::SummaryParts("/data/projects", 3, 2048);
+    const status_text::StatusLine summary = status_text::SummaryParts("/data/projects", 3, 2048);
     const wxString tail = ": 3 items, 2 KB total";
     EXPECT_EQ(summary.Full(), "/data/projects" + tail);
 
     // Room for everything, and exactly enough.
-    EXPECT_EQ(sizes::FitStatusLine(summary, 500, measure), "/data/projects" + tail);
-    EXPECT_EQ(sizes::FitStatusLine(summary, 14 + static_cast<int>(tail.length()), measure),
+    EXPECT_EQ(status_text::FitStatusLine(summary, 500, measure), "/data/projects" + tail);
+    EXPECT_EQ(status_text::FitStatusLine(summary, 14 + static_cast<int>(tail.length()), measure),
               "/data/projects" + tail);
     // One less: the path loses a character from its middle, half from each end.
-    EXPECT_EQ(sizes::FitStatusLine(summary, 13 + static_cast<int>(tail.length()), measure),
+    EXPECT_EQ(status_text::FitStatusLine(summary, 13 + static_cast<int>(tail.length()), measure),
               fsi + "/data/" + ellipsis + "ojects" + pdi + tail);
-    EXPECT_EQ(sizes::FitStatusLine(summary, 5 + static_cast<int>(tail.length()), measure),
+    EXPECT_EQ(status_text::FitStatusLine(summary, 5 + static_cast<int>(tail.length()), measure),
               fsi + "/d" + ellipsis + "ts" + pdi + tail);
     // Not even room for the tail: the ellipsis alone stands for the path.
-    EXPECT_EQ(sizes::FitStatusLine(summary, 3, measure), fsi + ellipsis + pdi + tail);
+    EXPECT_EQ(status_text::FitStatusLine(summary, 3, measure), fsi + ellipsis + pdi + tail);
 
     // A 4,000-character path with a newline and a tab: one line, the
     // controls visible, the end of the path and the whole tail in view.
     const wxString deep = "/" + wxString('d', 2000) + "\n/" + wxString('e', 1996) + "\t";
-    const sizes::StatusLine line = sizes::SummaryParts(deep, 12, 12 * MiB);
+    const status_text::StatusLine line = status_text::SummaryParts(deep, 12, 12 * MiB);
     EXPECT_EQ(line.Full(), deep + ": 12 items, 12.00 MB total");
-    const wxString fitted = sizes::FitStatusLine(line, 300, measure);
+    const wxString fitted = status_text::FitStatusLine(line, 300, measure);
     EXPECT_LE(measure(fitted), 300);
     EXPECT_EQ(measure(fitted), 300) << "as much of the path as fits";
     EXPECT_TRUE(
@@ -314,17 +315,18 @@ TEST(StatusText, FittedToTheWidth) {
     // visible, an ASCII name is left as it is: nothing in it reorders.
     const wxString hebrew = wxString::FromUTF8("\xd7\xa9\xd7\x9c");
     const wxString rlo = wxString::FromUTF8("50% \xe2\x80\xae") + hebrew;
-    const sizes::StatusLine progress = sizes::ProgressParts(rlo, 4, 0);
+    const status_text::StatusLine progress = status_text::ProgressParts(rlo, 4, 0);
     EXPECT_EQ(progress.before, "Reading ");
     EXPECT_EQ(progress.name, rlo);
     EXPECT_EQ(progress.after, ": 4 files, 0.00 MB so far");
-    EXPECT_EQ(sizes::FitStatusLine(progress, 500, measure),
+    EXPECT_EQ(status_text::FitStatusLine(progress, 500, measure),
               "Reading " + fsi + "50% <U+202E>" + hebrew + pdi + ": 4 files, 0.00 MB so far");
-    EXPECT_EQ(sizes::FitStatusLine(sizes::ProgressParts(wxString::FromUTF8("a\xe2\x80\xae"
-                                                                           "b"),
-                                                        1, 0),
+    EXPECT_EQ(
+        status_text::FitStatusLine(status_text::ProgressParts(wxString::FromUTF8("a\xe2\x80\xae"
+                                                                                 "b"),
+                                                              1, 0),
                                    500, measure),
-              "Reading a<U+202E>b: 1 file, 0.00 MB so far");
+        "Reading a<U+202E>b: 1 file, 0.00 MB so far");
 }
 
 TEST(SizeSummary, CountsGroupedByThousands) {
@@ -339,10 +341,11 @@ TEST(SizeSummary, CountsGroupedByThousands) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.second);
-        EXPECT_EQ(Text(sizes::GroupedCount(c.first)), c.second);
+        EXPECT_EQ(Text(status_text::GroupedCount(c.first)), c.second);
     }
-    EXPECT_EQ(Text(sizes::FilesProgressLine(12345, 200000)), "Listing files: 12,345 of 200,000");
-    EXPECT_EQ(Text(sizes::FilesProgressLine(1, 1)), "Listing files: 1 of 1");
+    EXPECT_EQ(Text(status_text::FilesProgressLine(12345, 200000)),
+              "Listing files: 12,345 of 200,000");
+    EXPECT_EQ(Text(status_text::FilesProgressLine(1, 1)), "Listing files: 1 of 1");
 }
 
 // Every text with a number reads the same whatever locale the process is in.
@@ -360,10 +363,11 @@ TEST(SizeSummary, TextsAreTheSameInEveryLocale) {
         std::printf("note: checked in the locale %s only\n", name.c_str());
     EXPECT_EQ(Text(sizes::Show(2888490189ull, sizes::Kind::Folder).text), "2.69 GB");
     EXPECT_EQ(Text(sizes::Show(700, sizes::Kind::File).text), " 700 B");
-    EXPECT_EQ(Text(sizes::SummaryTail(2752, 3 * MiB / 2)), ": 2752 items, 1.50 MB total");
-    EXPECT_EQ(Text(sizes::ProgressLine("a", 123456, 13207024435ull)),
+    EXPECT_EQ(Text(status_text::SummaryTail(2752, 3 * MiB / 2)), ": 2752 items, 1.50 MB total");
+    EXPECT_EQ(Text(status_text::ProgressLine("a", 123456, 13207024435ull)),
               "Reading a: 123,456 files, 12.30 GB so far");
-    EXPECT_EQ(Text(sizes::FilesProgressLine(12345, 200000)), "Listing files: 12,345 of 200,000");
+    EXPECT_EQ(Text(status_text::FilesProgressLine(12345, 200000)),
+              "Listing files: 12,345 of 200,000");
     std::setlocale(LC_ALL, "C");
 }
 

@@ -8,6 +8,7 @@
 #include "disk.h"
 #include "fixture_tree.h"
 #include "slowfs_mount.h"
+#include "shown.h"
 #include "walk_path.h"
 #include "watchdog.h"
 
@@ -33,10 +34,6 @@ public:
 
 [[maybe_unused]] testing::Environment* const kWatchdog =
     testing::AddGlobalTestEnvironment(new Watchdog);
-
-std::string Show(const std::optional<std::uint64_t>& value) {
-    return value ? std::to_string(*value) : "none";
-}
 
 // The reports of a walk: how many, the last, and whether each count stayed
 // at or above the one before.
