@@ -26,6 +26,7 @@ Taken g_taken = Taken::None;
 }  // namespace
 
 void Force(Path path) { g_forced = path; }
+Path Forced() { return g_forced; }
 
 bool PaysInFlight(unsigned long type) {
     for (const unsigned long slow : kRoundTripFileSystems) {

@@ -24,6 +24,8 @@ enum class Path {
 
 // Forces `path` for every walk and file pass of the process from now on.
 void Force(Path path);
+// The path forced, Path::Chosen where none is.
+Path Forced();
 
 // A file system of statfs type `type` is one where requests in flight pay.
 bool PaysInFlight(unsigned long type);

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <cstring>
+#include <vector>
 
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -27,6 +28,29 @@ void DrawLabelText(wxStaticText* label, const wxString& shown) {
 }
 
 std::uint32_t CurrentEventTime() { return gtk_get_current_event_time(); }
+
+void HandleQueuedWindowEvents() {
+    std::vector<GdkEvent*> others;
+    while (GdkEvent* event = gdk_event_get()) {
+        switch (event->type) {
+        case GDK_CONFIGURE:
+        case GDK_WINDOW_STATE:
+        case GDK_EXPOSE:
+        case GDK_DAMAGE:
+        case GDK_MAP:
+        case GDK_VISIBILITY_NOTIFY:
+            gtk_main_do_event(event);
+            gdk_event_free(event);
+            break;
+        default:
+            others.push_back(event);
+        }
+    }
+    for (GdkEvent* event : others) {
+        gdk_event_put(event);  // puts a copy
+        gdk_event_free(event);
+    }
+}
 
 bool HighContrastTheme() {
     // GTK_THEME ("name" or "name:variant") overrides the setting, as GTK

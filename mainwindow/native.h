@@ -47,6 +47,14 @@ void NameWindow(wxTopLevelWindow* window, const char* id);
 // nothing changed) when the theme has none by that name.
 bool UseThemeIcon(wxTopLevelWindow* window, const char* name);
 
+// Handles the window-system events that GTK has queued about how windows
+// are placed and shown (configure, map, expose, damage, window state,
+// visibility), and puts every other queued event (input, the close request)
+// back in the queue in its order. A scan lets its drawing reach the screen
+// without handling input; until the compositor's configure and the like are
+// handled, GTK on Wayland shows no new frame at all.
+void HandleQueuedWindowEvents();
+
 // Makes `label`'s text the accessible name of `field` and links the two as
 // label and labelled, as assistive technologies read them.
 void NameByLabel(wxWindow* field, wxStaticText* label);

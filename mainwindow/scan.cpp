@@ -19,6 +19,7 @@
 #include "drilldown.h"
 #include "filenames.h"
 #include "mainwindow.h"
+#include "native.h"
 #include "pacing.h"
 #include "status_text.h"
 #include "store.h"
@@ -32,8 +33,11 @@ namespace {
 // repaint the main loop runs once, asked for clipboard transfers only: its
 // sources run (the frame clock, the display connection), while every input
 // event, the close request and the program's own queued events stay in the
-// toolkit's queues until the scan ends.
+// toolkit's queues until the scan ends. The window-system events about the
+// windows' placement that the last run left queued are handled first: on
+// Wayland a window whose configure is held shows no new frame.
 void ShowDrawn() {
+    native::HandleQueuedWindowEvents();
     constexpr long kNothingOfTheWindows = wxEVT_CATEGORY_CLIPBOARD;
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
         loop->YieldFor(kNothingOfTheWindows);
