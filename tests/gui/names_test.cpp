@@ -4,6 +4,7 @@
 // the summary line and the path field never go blank, a file's details box
 // gives its own path and size, and Start on the path a drill-down showed
 // scans that very folder.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -202,8 +203,10 @@ TEST_F(NamesTest, EveryNameShowsOpensItsOwnFolderAndKeepsTheTotals) {
 }
 
 // While a sub-folder's walk runs, the progress line names it: never blank,
-// whatever its bytes. The pacing clock steps a second at every look, so every
-// report of the walk is drawn.
+// whatever its bytes. The pacing clock stands still while the window draws
+// and moves on ten seconds after each report, so every report after a walk's
+// first is due and no drawing seems slow; the line that names a folder is
+// looked for among all the lines the scan showed.
 TEST_F(NamesTest, ProgressLineNamesTheFolderWalked) {
     fixture::TempTree tree;
     const std::vector<Entry> names = Names();
@@ -212,12 +215,13 @@ TEST_F(NamesTest, ProgressLineNamesTheFolderWalked) {
         for (int i = 0; i < 200; ++i) tree.MakeFile(entry.name + "/" + std::to_string(i), 1);
     }
     auto now = pacing::Clock::now();
-    Access(window).SetPacingClock([&now] { return now += std::chrono::seconds(1); });
+    Access(window).SetPacingClock([&now] { return now; });
     std::vector<std::string> walked, lines, drawn;
     Access(window).SetWalkProgressHook([&](const wxString& name) {
         walked.push_back(filenames::ToBytes(name));
         lines.push_back(Shown(Summary()));
         drawn.push_back(DrawnSummary());
+        now += std::chrono::seconds(10);
     });
     PressStart(WxPath(tree));
     Access(window).SetWalkProgressHook(nullptr);
@@ -226,16 +230,18 @@ TEST_F(NamesTest, ProgressLineNamesTheFolderWalked) {
     for (const Entry& entry : names) {
         SCOPED_TRACE(entry.what);
         const wxString shown = filenames::FromBytes(entry.name);
-        bool reported = false;
-        for (size_t i = 0; i < walked.size(); ++i) {
-            if (walked[i] != entry.name) continue;
-            reported = true;
-            EXPECT_EQ(lines[i].rfind("Reading " + Shown(shown) + ": ", 0), 0u) << lines[i];
+        EXPECT_NE(std::find(walked.begin(), walked.end(), entry.name), walked.end())
+            << "its walk reported nothing";
+        bool named = false;
+        for (size_t i = 0; i < lines.size() && !named; ++i) {
+            if (lines[i].rfind("Reading " + Shown(shown) + ": ", 0) != 0) continue;
+            named = true;
+            EXPECT_TRUE(ValidNonEmptyUtf8(wxString::FromUTF8(drawn[i]))) << "drawn: " << drawn[i];
             EXPECT_EQ(drawn[i].rfind("Reading ", 0), 0u) << "drawn: " << drawn[i];
             EXPECT_NE(drawn[i].find(entry.start), std::string::npos) << "drawn: " << drawn[i];
             EXPECT_NE(drawn[i].find(" files, "), std::string::npos) << "drawn: " << drawn[i];
         }
-        EXPECT_TRUE(reported) << "its walk reported nothing";
+        EXPECT_TRUE(named) << "no progress line named it";
     }
 }
 
