@@ -33,17 +33,17 @@ void HandleQueuedWindowEvents() {
     std::vector<GdkEvent*> others;
     while (GdkEvent* event = gdk_event_get()) {
         switch (event->type) {
-        case GDK_CONFIGURE:
-        case GDK_WINDOW_STATE:
-        case GDK_EXPOSE:
-        case GDK_DAMAGE:
-        case GDK_MAP:
-        case GDK_VISIBILITY_NOTIFY:
-            gtk_main_do_event(event);
-            gdk_event_free(event);
-            break;
-        default:
-            others.push_back(event);
+            case GDK_CONFIGURE:
+            case GDK_WINDOW_STATE:
+            case GDK_EXPOSE:
+            case GDK_DAMAGE:
+            case GDK_MAP:
+            case GDK_VISIBILITY_NOTIFY:
+                gtk_main_do_event(event);
+                gdk_event_free(event);
+                break;
+            default:
+                others.push_back(event);
         }
     }
     for (GdkEvent* event : others) {

@@ -154,7 +154,8 @@ TEST_F(AppearanceTest, EveryColouredTextStandsOutFromWhatItIsDrawnOn) {
         EXPECT_TRUE(List()->GetItemRect(row, rect));
         return rect;
     };
-    reads.push_back({"row ..", List(), rowArea(0), List()->GetItemTextColour(0), appearance::kAccent});
+    reads.push_back(
+        {"row ..", List(), rowArea(0), List()->GetItemTextColour(0), appearance::kAccent});
     for (long i = 0; i < 9; ++i) {
         const Class& c = classes[i];
         const sizes::Rgb rgb =
