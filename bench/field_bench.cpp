@@ -229,37 +229,22 @@ std::vector<Walker> Walkers(const std::string& tree, const Yardsticks& yardstick
         {"FolderTotal, serial forced", ours(Path::Serial), false, {}, {}},
         {"FolderTotal, in flight forced", ours(Path::InFlight), false, {}, {}},
     };
-    if (!yardsticks.iouwalk2.empty())
-        walkers.push_back({"iouwalk2 (io_uring, 128 in flight)",
-                           [=] {
-                               return Run({yardsticks.iouwalk2, tree}) == 0;
-                           },
-                           true,
-                           {},
-                           {}});
-    walkers.push_back({"du -sb --apparent-size",
-                       [=] {
-                           return Run({"du", "-sb", "--apparent-size", tree}) == 0;
-                       },
-                       true,
-                       {},
-                       {}});
-    if (OnPath("ncdu"))
-        walkers.push_back({"ncdu -0 -o /dev/null",
-                           [=] {
-                               return Run({"ncdu", "-0", "-o", "/dev/null", tree}) == 0;
-                           },
-                           true,
-                           {},
-                           {}});
-    if (OnPath("gdu"))
-        walkers.push_back({"gdu -npsa (multi-threaded)",
-                           [=] {
-                               return Run({"gdu", "-npsa", tree}) == 0;
-                           },
-                           true,
-                           {},
-                           {}});
+    if (!yardsticks.iouwalk2.empty()) {
+        const auto run = [=] { return Run({yardsticks.iouwalk2, tree}) == 0; };
+        walkers.push_back({"iouwalk2 (io_uring, 128 in flight)", run, true, {}, {}});
+    }
+    {
+        const auto run = [=] { return Run({"du", "-sb", "--apparent-size", tree}) == 0; };
+        walkers.push_back({"du -sb --apparent-size", run, true, {}, {}});
+    }
+    if (OnPath("ncdu")) {
+        const auto run = [=] { return Run({"ncdu", "-0", "-o", "/dev/null", tree}) == 0; };
+        walkers.push_back({"ncdu -0 -o /dev/null", run, true, {}, {}});
+    }
+    if (OnPath("gdu")) {
+        const auto run = [=] { return Run({"gdu", "-npsa", tree}) == 0; };
+        walkers.push_back({"gdu -npsa (multi-threaded)", run, true, {}, {}});
+    }
     return walkers;
 }
 
@@ -280,8 +265,9 @@ void Cold(const std::vector<std::string>& trees, int rounds, const Yardsticks& y
         }
         std::fprintf(stderr, "cold rounds on %s\n", tree.c_str());
         std::vector<Walker> walkers = Walkers(tree, yardsticks);
-        Rounds(
-            walkers, rounds, [] { return DropCaches(); }, [] {});
+        const auto drop = [] { return DropCaches(); };
+        const auto nothing = [] {};
+        Rounds(walkers, rounds, drop, nothing);
         std::printf(
             "\nCold local disk, %s: the page cache dropped before every run, %d interleaved "
             "rounds\n\n",

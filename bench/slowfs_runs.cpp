@@ -356,10 +356,10 @@ bool RunSlowFsBench(const SlowFsOptions& options) {
             Runs flatWithout, flatWith;
             // Interleaved, one run of each at a time.
             for (int i = 0; i < options.repeat; ++i) {
-                const Runs a = Time(
-                    mount, 1, [&] { return TotalOf(flat, P::Chosen); }, i == 0);
-                const Runs b = Time(
-                    mount, 1, [&] { return TotalOf(flat, P::Chosen, &idle); }, i == 0);
+                const auto without = [&] { return TotalOf(flat, P::Chosen); };
+                const auto with = [&] { return TotalOf(flat, P::Chosen, &idle); };
+                const Runs a = Time(mount, 1, without, i == 0);
+                const Runs b = Time(mount, 1, with, i == 0);
                 if (i == 0) {
                     flatWithout = a;
                     flatWith = b;
