@@ -165,6 +165,9 @@ left=$(while read -r p; do
     case $p in
     /var/lib/dpkg/info/marrowby.* | /var/lib/dpkg/info/marrowby:*) ;;
     /var/lib/dpkg/info/*) continue ;;
+    # man-db marks each of its cache folders the first time its trigger runs
+    # (on a machine where no package's trigger has run it before).
+    /var/cache/man/CACHEDIR.TAG | /var/cache/man/*/CACHEDIR.TAG) continue ;;
     esac
     dpkg -S "$p" >/dev/null 2>&1 || echo "$p"
 done <"$tmp/new")
