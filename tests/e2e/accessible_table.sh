@@ -16,32 +16,13 @@ for tool in Xvfb dbus-daemon /usr/libexec/at-spi-bus-launcher /usr/libexec/at-sp
     fi
 done
 
-# A display number far above the usual ones, another when it is taken; no
-# reset when its last client leaves (see no_session_bus.sh).
-xvfb_pid=
-for attempt in 1 2 3 4 5 6 7 8; do
-    number=$(($(od -An -N2 -tu2 /dev/urandom) % 20000 + 1000))
-    [ -e "/tmp/.X$number-lock" ] && continue
-    fifo=$(mktemp -u /tmp/marrowby-displayfd-XXXXXX)
-    mkfifo "$fifo" || exit 1
-    Xvfb ":$number" -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" \
-        >/dev/null 2>&1 &
-    xvfb_pid=$!
-    ready=
-    read -r ready <"$fifo"
-    rm -f "$fifo"
-    [ "$ready" = "$number" ] && kill -0 "$xvfb_pid" 2>/dev/null && break
-    wait "$xvfb_pid" 2>/dev/null
-    xvfb_pid=
-done
-[ -n "$xvfb_pid" ] || {
-    echo "FAILED: cannot start Xvfb"
-    exit 1
-}
+# A display of its own (fresh_display.sh).
+. "$(dirname "$0")/fresh_display.sh"
+start_display
 
 home=$(mktemp -d /tmp/marrowby-a11y-home-XXXXXX) || exit 1
 bare() {
-    env -i PATH="$PATH" HOME="$home" DISPLAY=":$number" LC_ALL=C.UTF-8 \
+    env -i PATH="$PATH" HOME="$home" DISPLAY="$display" LC_ALL=C.UTF-8 \
         ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} \
         ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} \
         ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} \
@@ -68,7 +49,6 @@ for environ in /proc/[0-9]*/environ; do
         kill "$pid" 2>/dev/null
     fi
 done
-kill "$xvfb_pid" 2>/dev/null
-wait "$xvfb_pid" 2>/dev/null
+stop_display
 rm -rf "$home" "$home.pid"
 exit $status
