@@ -70,9 +70,12 @@ configure_and_build() {  # dir, cmake options...
 # Runs a command on a private X display (a fresh Xvfb) so nothing depends on
 # the caller's display. -noreset: by default Xvfb resets when its last client
 # leaves and drops any client that connects during the reset, so a test
-# starting just as the one before it ends would find no display.
+# starting just as the one before it ends would find no display. The search
+# for a free display starts at a random number: xvfb-run sees only the lock
+# files of its own /tmp, and a second root (a chroot, a container) on the
+# same network namespace already holding :99 would make Xvfb fail to listen.
 on_xvfb() {
-    xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp -noreset' "$@"
+    xvfb-run -a -n $((RANDOM % 900 + 100)) -s '-screen 0 1280x1024x24 -nolisten tcp -noreset' "$@"
 }
 
 # Every C++ source of the project, as git knows them.
