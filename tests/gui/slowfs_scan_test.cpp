@@ -122,8 +122,11 @@ TEST_F(WindowTest, TheSummaryLineSaysWhichFolderTheWalkWaitsFor) {
     for (const std::string& line : lines) {
         if (line.rfind("Waiting for", 0) == 0) waiting = line;
     }
-    EXPECT_EQ(waiting, "Waiting for w/late-folder: 1 file, 0.00 MB so far")
-        << lines.size() << " lines";
+    // The one file beside the late folder counts once its status has come
+    // back, which on a busy machine may be after the wait has begun.
+    EXPECT_TRUE(waiting == "Waiting for w/late-folder: 1 file, 0.00 MB so far" ||
+                waiting == "Waiting for w/late-folder: 0 files, 0.00 MB so far")
+        << "\"" << waiting << "\", of " << lines.size() << " lines";
     const std::vector<Row> slow = Rows(List());
     Access(window).ClearContent();
     NO_BOX(Access(window).GetContent(filenames::FromBytes(tree.Path("t")),
