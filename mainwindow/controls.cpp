@@ -257,6 +257,9 @@ void MainWindow::CreateControls() {
     // handlers bound to one window the last bound runs first: this one comes
     // before the picker button's own and does not pass the click on.
     m_DirPicker->GetPickerCtrl()->Bind(wxEVT_BUTTON, &MainWindow::OnDirpickerctrlBrowseClick, this);
+    // Enter in the path field presses Start while its key press is handled
+    // (OnPathFieldKeyDown).
+    m_DirPicker->GetTextCtrl()->Bind(wxEVT_KEY_DOWN, &MainWindow::OnPathFieldKeyDown, this);
 
     AddButtonCell(this, grid, toolTips);
 
