@@ -272,6 +272,11 @@ void MainWindow::CreateControls() {
     // Keys pressed in the list reach this hook first (it travels up from the
     // list's row area).
     m_ListCtrl->Bind(wxEVT_CHAR_HOOK, &MainWindow::OnListctrlCharHook, this);
+    // A click on the rows' window (the part that takes the focus; the
+    // heading takes none) gives it the focus only while it has rows.
+    for (wxWindow* part : m_ListCtrl->GetChildren())
+        if (part->AcceptsFocus())
+            part->Bind(wxEVT_LEFT_DOWN, &MainWindow::OnListRowsLeftDown, this);
     grid->Add(m_ListCtrl, wxSizerFlags(1).Expand().Border(wxTOP | wxLEFT, kBorder));
     // The list as a table for screen readers, each row described by its size
     // class (list_accessible.h).

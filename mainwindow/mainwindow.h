@@ -131,6 +131,12 @@ private:
     // no current row (an empty listing) does nothing, instead of pressing
     // the default button, Start.
     void OnListctrlCharHook(wxKeyEvent& event);
+    // The left button pressed on the list's rows: with no rows it is dropped.
+    // The toolkit gives the focus to a window of its own that a click is
+    // made on, whether it is a Tab stop or not; the empty list would take
+    // the focus with nothing to show it by, and has nothing for a click to
+    // act on.
+    void OnListRowsLeftDown(wxMouseEvent& event);
 
     // Scan (scan.cpp).
     // The store's operations on the window's inventory (m_Items and
