@@ -42,12 +42,7 @@ void MainWindow::NoteScanEnd(std::uint32_t startedAt, std::chrono::steady_clock:
     m_ScanEndTime = startedAt + static_cast<std::uint32_t>(took.count());
 }
 
-void MainWindow::OnPathFieldKeyDown(wxKeyEvent& event) {
-    const int key = event.GetKeyCode();
-    if ((key != WXK_RETURN && key != WXK_NUMPAD_ENTER) || event.GetModifiers() != wxMOD_NONE) {
-        event.Skip();
-        return;
-    }
+void MainWindow::OnPathFieldEnter() {
     wxWindow* start = FindWindow(ID_BUTTON);
     wxCommandEvent pressed(wxEVT_BUTTON, ID_BUTTON);
     pressed.SetEventObject(start);

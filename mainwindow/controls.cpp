@@ -258,8 +258,8 @@ void MainWindow::CreateControls() {
     // before the picker button's own and does not pass the click on.
     m_DirPicker->GetPickerCtrl()->Bind(wxEVT_BUTTON, &MainWindow::OnDirpickerctrlBrowseClick, this);
     // Enter in the path field presses Start while its key press is handled
-    // (OnPathFieldKeyDown).
-    m_DirPicker->GetTextCtrl()->Bind(wxEVT_KEY_DOWN, &MainWindow::OnPathFieldKeyDown, this);
+    // (OnPathFieldEnter).
+    native::TakeFieldActivation(m_DirPicker->GetTextCtrl(), [this] { OnPathFieldEnter(); });
 
     AddButtonCell(this, grid, toolTips);
 
