@@ -15,10 +15,12 @@
 #include "status_text.h"
 
 void MainWindow::OnButtonClick(wxCommandEvent& /*event*/) {
-    // Input that comes while a scan runs is handled once it has ended: a
-    // click on Start made then starts no second scan. It is told by the time
-    // the display server gave the click, against the time the last scan
-    // ended on the same clock.
+    // Input that comes while a scan runs is handled once it has ended: Start
+    // pressed then (a click, Enter in the path field, the space bar or Enter
+    // on the button) starts no second scan. It is told by the time the
+    // display server gave the press (for a key on the button, GTK presses it
+    // when the key is released), against the time the last scan ended on the
+    // same clock.
     const std::uint32_t pressed = native::CurrentEventTime();
     if (pressed != 0 && m_ScanEndTime != 0 &&
         static_cast<std::int32_t>(pressed - m_ScanEndTime) <= 0)
@@ -38,6 +40,13 @@ void MainWindow::NoteScanEnd(std::uint32_t startedAt, std::chrono::steady_clock:
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - began);
     m_ScanEndTime = startedAt + static_cast<std::uint32_t>(took.count());
+}
+
+void MainWindow::OnPathFieldEnter() {
+    wxWindow* start = FindWindow(ID_BUTTON);
+    wxCommandEvent pressed(wxEVT_BUTTON, ID_BUTTON);
+    pressed.SetEventObject(start);
+    start->GetEventHandler()->ProcessEvent(pressed);
 }
 
 void MainWindow::OnListctrlItemActivated(wxListEvent& event) {

@@ -257,6 +257,9 @@ void MainWindow::CreateControls() {
     // handlers bound to one window the last bound runs first: this one comes
     // before the picker button's own and does not pass the click on.
     m_DirPicker->GetPickerCtrl()->Bind(wxEVT_BUTTON, &MainWindow::OnDirpickerctrlBrowseClick, this);
+    // Enter in the path field presses Start while its key press is handled
+    // (OnPathFieldEnter).
+    native::TakeFieldActivation(m_DirPicker->GetTextCtrl(), [this] { OnPathFieldEnter(); });
 
     AddButtonCell(this, grid, toolTips);
 
@@ -269,6 +272,11 @@ void MainWindow::CreateControls() {
     // Keys pressed in the list reach this hook first (it travels up from the
     // list's row area).
     m_ListCtrl->Bind(wxEVT_CHAR_HOOK, &MainWindow::OnListctrlCharHook, this);
+    // A click on the rows' window (the part that takes the focus; the
+    // heading takes none) gives it the focus only while it has rows.
+    for (wxWindow* part : m_ListCtrl->GetChildren())
+        if (part->AcceptsFocus())
+            part->Bind(wxEVT_LEFT_DOWN, &MainWindow::OnListRowsLeftDown, this);
     grid->Add(m_ListCtrl, wxSizerFlags(1).Expand().Border(wxTOP | wxLEFT, kBorder));
     // The list as a table for screen readers, each row described by its size
     // class (list_accessible.h).

@@ -169,6 +169,10 @@ void MainWindow::OnListctrlCharHook(wxKeyEvent& event) {
     m_ListCtrl->GetEventHandler()->ProcessEvent(activated);
 }
 
+void MainWindow::OnListRowsLeftDown(wxMouseEvent& event) {
+    if (m_ListCtrl->GetItemCount() > 0) event.Skip();
+}
+
 wxString MainWindow::DescribeRow(long row) {
     // The ".." row goes back and has no size class (no listed entry is
     // named "..").

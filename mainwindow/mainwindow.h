@@ -131,6 +131,12 @@ private:
     // no current row (an empty listing) does nothing, instead of pressing
     // the default button, Start.
     void OnListctrlCharHook(wxKeyEvent& event);
+    // The left button pressed on the list's rows: with no rows it is dropped.
+    // The toolkit gives the focus to a window of its own that a click is
+    // made on, whether it is a Tab stop or not; the empty list would take
+    // the focus with nothing to show it by, and has nothing for a click to
+    // act on.
+    void OnListRowsLeftDown(wxMouseEvent& event);
 
     // Scan (scan.cpp).
     // The store's operations on the window's inventory (m_Items and
@@ -194,6 +200,15 @@ private:
     // A scan that input of time `startedAt` (native::CurrentEventTime, 0 for
     // none) began at `began` has ended: m_ScanEndTime becomes its end.
     void NoteScanEnd(std::uint32_t startedAt, std::chrono::steady_clock::time_point began);
+    // Enter in the path field (once an input method has had it): presses
+    // Start, the default button, at once, as a click on it does, while the
+    // key press is the input being handled. GTK's own way presses it from a
+    // timer a quarter of a second later, with no input being handled, and
+    // holds the keyboard and the pointer for the button until then: an
+    // Enter that waited out a scan could not be told from one made after it,
+    // and a click that waited behind it went to Start instead of where it
+    // was made.
+    void OnPathFieldEnter();
     // The picker's Browse button: FolderDialog on the picker's path; a folder
     // chosen there becomes the picker's path.
     void OnDirpickerctrlBrowseClick(wxCommandEvent& event);

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <wx/stattext.h>
@@ -28,6 +29,27 @@ void DrawLabelText(wxStaticText* label, const wxString& shown) {
 }
 
 std::uint32_t CurrentEventTime() { return gtk_get_current_event_time(); }
+
+namespace {
+using Activated = std::function<void()>;
+
+void EntryActivated(GtkEntry* entry, gpointer activated) {
+    // Instead of the entry's own handler, which presses the default button.
+    g_signal_stop_emission_by_name(entry, "activate");
+    (*static_cast<Activated*>(activated))();
+}
+
+void ForgetActivated(gpointer activated, GClosure* /*closure*/) {
+    delete static_cast<Activated*>(activated);
+}
+}  // namespace
+
+void TakeFieldActivation(wxTextCtrl* field, std::function<void()> activated) {
+    GtkWidget* widget = static_cast<GtkWidget*>(field->GetHandle());
+    if (!widget || !GTK_IS_ENTRY(widget)) return;
+    g_signal_connect_data(widget, "activate", G_CALLBACK(EntryActivated),
+                          new Activated(std::move(activated)), ForgetActivated, GConnectFlags(0));
+}
 
 void HandleQueuedWindowEvents() {
     std::vector<GdkEvent*> others;

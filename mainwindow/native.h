@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <wx/string.h>
 
@@ -26,6 +27,12 @@ void DrawLabelText(wxStaticText* label, const wxString& shown);
 // The display server's time of the input event being handled now, in
 // milliseconds on the server's clock; 0 when no input event is being handled.
 std::uint32_t CurrentEventTime();
+
+// Makes Enter in the one-line `field` (the activation of its GtkEntry, which
+// comes once an input method has had the key) call `activated` while the key
+// press is the input being handled, in place of GTK's own pressing of the
+// window's default button.
+void TakeFieldActivation(wxTextCtrl* field, std::function<void()> activated);
 
 // Whether the GTK theme in use is one of the high-contrast ones
 // (HighContrast, HighContrastInverse).

@@ -53,6 +53,25 @@ protected:
         }
         return stops;
     }
+
+    // Lists a folder "/root" holding one file: the list has one row.
+    void ListOneRow() {
+        auto* root = new Item;
+        root->isFolder = true;
+        root->name = "root";
+        root->path = "/root";
+        root->scanned = true;
+        const long rootIndex = Access(window).Inventory().Add(root);
+        auto* file = new Item;
+        file->name = "file";
+        file->path = "/root/file";
+        file->parent = rootIndex;
+        const long fileIndex = Access(window).Inventory().Add(file);
+        LinkChild(*root, fileIndex);
+        Access(window).DisplayList(rootIndex);
+        RunPendingEvents(50);
+        ASSERT_EQ(List()->GetItemCount(), 1);
+    }
 };
 
 std::string Joined(const std::vector<std::string>& names) {
@@ -72,25 +91,44 @@ TEST_F(KeyboardFocusTest, TabStopsAreTheControlsThatShowTheFocus) {
     EXPECT_EQ(Joined(TabStops(input)), "Browse, check box, Start, Quit, maker link")
         << "with the list empty";
 
-    auto* root = new Item;
-    root->isFolder = true;
-    root->name = "root";
-    root->path = "/root";
-    root->scanned = true;
-    const long rootIndex = Access(window).Inventory().Add(root);
-    auto* file = new Item;
-    file->name = "file";
-    file->path = "/root/file";
-    file->parent = rootIndex;
-    const long fileIndex = Access(window).Inventory().Add(file);
-    LinkChild(*root, fileIndex);
-    Access(window).DisplayList(rootIndex);
-    RunPendingEvents(50);
-    ASSERT_EQ(List()->GetItemCount(), 1);
+    ListOneRow();
     EXPECT_EQ(Joined(TabStops(input)), "Browse, check box, Start, Quit, list, maker link")
         << "with a row in the list";
     // The list with the focus has a current row, drawn with the focus.
     EXPECT_EQ(List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED), 0);
+}
+
+// A click on the list while it is empty leaves the focus where it was (the
+// list could not show it); with rows, a click gives the list the focus.
+TEST_F(KeyboardFocusTest, AClickGivesTheListTheFocusOnlyWithRows) {
+    XInput input;
+    ASSERT_TRUE(input) << "no X display of the test's own";
+    // Clicks that reached the list's parts (its rows' window, its heading).
+    int clicks = 0;
+    const auto clicked = [&](wxMouseEvent& event) {
+        ++clicks;
+        event.Skip();
+    };
+    for (wxWindow* part : List()->GetChildren()) part->Bind(wxEVT_LEFT_DOWN, clicked);
+    wxTextCtrl* field = Access(window).DirPicker()->GetTextCtrl();
+    field->SetFocus();
+    WaitFor("the path field to have the focus", [&] { return FocusedControl() == "path field"; });
+
+    ASSERT_EQ(List()->GetItemCount(), 0);
+    // The rows' window (the middle of the list), then the heading.
+    for (wxWindow* part : List()->GetChildren()) {
+        const int before = clicks;
+        input.Click(part);
+        WaitFor("the click to reach the list", [&] { return clicks > before; });
+        RunPendingEvents(200);  // a change of focus it may have set off
+        EXPECT_EQ(FocusedControl(), "path field") << "a click on the empty list";
+    }
+
+    ListOneRow();
+    input.Click(List());
+    WaitFor("the list to take the focus", [&] { return FocusedControl() == "list"; });
+
+    for (wxWindow* part : List()->GetChildren()) part->Unbind(wxEVT_LEFT_DOWN, clicked);
 }
 
 }  // namespace

@@ -15,10 +15,11 @@ namespace {
 
 class QueuedStartTest : public WindowTest {};
 
-// A click on Start made while a scan walks a slow folder is handled once the
-// scan has ended and starts no second scan; a click on the check box made
-// after it is handled as always. Start clicked once the scan has ended scans
-// again.
+// Start pressed while a scan walks a slow folder, by a click, by Enter in the
+// path field (which presses the default button, Start), or by the space bar
+// or Enter on Start with the focus, is handled once the scan has ended and starts no
+// second scan; a click on the check box made after it is handled as always.
+// Start pressed once the scan has ended scans again.
 TEST_F(QueuedStartTest, StartPressedDuringAScanStartsNoSecondScan) {
     XInput input;
     ASSERT_TRUE(input) << "no X display of the test's own";
@@ -31,20 +32,44 @@ TEST_F(QueuedStartTest, StartPressedDuringAScanStartsNoSecondScan) {
     ASSERT_NE(hidden, nullptr);
     wxTextCtrl* field = Access(window).DirPicker()->GetTextCtrl();
 
+    enum class How { Click, EnterInField, SpaceOnStart, EnterOnStart };
     struct Case {
         const char* what;
-        bool enter;
+        How how;
     };
-    for (const Case& c : {Case{"a click on Start", false}}) {
+    for (const Case& c :
+         {Case{"a click on Start", How::Click}, Case{"Enter in the path field", How::EnterInField},
+          Case{"the space bar on Start", How::SpaceOnStart},
+          Case{"Enter on Start", How::EnterOnStart}}) {
         SCOPED_TRACE(c.what);
         // Walk reports, each slowed down; and the presses that reached Start.
         int reports = 0, presses = 0;
         bool pressDuringScan = false;
+        // The control a key press goes to gets the focus, with the pointer
+        // over it (without a window manager the keyboard's input goes to the
+        // window under the pointer); a click on the check box moves the
+        // focus there.
+        wxWindow* const target = c.how == How::EnterInField ? field : start;
+        auto aim = [&] {
+            if (c.how == How::Click) return;
+            input.MoveTo(target);
+            target->SetFocus();
+            WaitFor("the pressed control to have the focus",
+                    [&] { return wxWindow::FindFocus() == target; });
+        };
         auto press = [&] {
-            if (c.enter)
-                input.Enter();
-            else
-                input.Click(start);
+            switch (c.how) {
+                case How::Click:
+                    input.Click(start);
+                    break;
+                case How::EnterInField:
+                case How::EnterOnStart:
+                    input.Enter();
+                    break;
+                case How::SpaceOnStart:
+                    input.Space();
+                    break;
+            }
         };
         Access(window).SetWalkProgressHook([&](const wxString&) {
             if (reports++ == 0 && pressDuringScan) {
@@ -59,13 +84,8 @@ TEST_F(QueuedStartTest, StartPressedDuringAScanStartsNoSecondScan) {
         };
         start->Bind(wxEVT_BUTTON, pressed);
 
-        if (c.enter) {
-            field->SetFocus();
-            WaitFor("the path field to have the focus",
-                    [&] { return wxWindow::FindFocus() == field; });
-        }
-
         // Pressed with no scan running, it scans (the press works at all).
+        aim();
         press();
         WaitFor("the first scan's walk", [&] { return reports > 0; });
         WaitFor("the first scan to end", [&] { return Summary().StartsWith(WxPath(tree, "top")); });
@@ -74,19 +94,22 @@ TEST_F(QueuedStartTest, StartPressedDuringAScanStartsNoSecondScan) {
         // Pressed again during the second scan's walk, with a click on the
         // check box after it.
         reports = 0;
-        pressDuringScan = true;
         const bool wasTicked = hidden->GetValue();
         const int pressesBefore = presses;
+        aim();
+        pressDuringScan = true;
         press();
         WaitFor("the check box clicked during the scan to change",
                 [&] { return hidden->GetValue() != wasTicked; });
-        RunPendingEvents(200);  // whatever else is queued
+        RunPendingEvents(500);  // whatever else is queued (a key's press of
+                                // a button comes from a timer)
         pressDuringScan = false;
         EXPECT_EQ(reports, first) << "the folder was walked again";
         EXPECT_EQ(presses - pressesBefore, 2) << "both presses reached the button";
 
         // Pressed once the scan has ended, it scans again.
         reports = 0;
+        aim();
         press();
         WaitFor("a scan after the ended one", [&] { return reports == first; });
         RunPendingEvents(100);

@@ -41,3 +41,5 @@ void PressKey(Display* display, KeySym key) {
 void XInput::Enter() { PressKey(Of(m_Display), XK_Return); }
 
 void XInput::Tab() { PressKey(Of(m_Display), XK_Tab); }
+
+void XInput::Space() { PressKey(Of(m_Display), XK_space); }

@@ -22,6 +22,8 @@ public:
     void Enter();
     // A press and release of Tab.
     void Tab();
+    // A press and release of the space bar.
+    void Space();
 
 private:
     void* m_Display;
