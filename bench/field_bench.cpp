@@ -53,12 +53,14 @@
 #include <vector>
 
 #include "disk.h"
+#include "run_program.h"
 #include "walk_path.h"
 
 extern char** environ;
 
 namespace {
 
+using bench::Run;
 using Clock = std::chrono::steady_clock;
 
 double CpuSeconds(int who) {
@@ -69,26 +71,6 @@ double CpuSeconds(int who) {
 }
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-
-// Runs a program and waits for it: its exit status, or -1 when it could not
-// start. Output to `out` (nothing: thrown away), errors thrown away too.
-int Run(const std::vector<std::string>& args, const std::string& out = "/dev/null") {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) < 0) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 bool OnPath(const std::string& program) {
     return Run({"sh", "-c", "command -v " + program + " >/dev/null"}) == 0;

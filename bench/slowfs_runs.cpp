@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -22,10 +21,9 @@
 #include <vector>
 
 #include "disk.h"
+#include "run_program.h"
 #include "slowfs_mount.h"
 #include "walk_path.h"
-
-extern char** environ;
 
 namespace {
 
@@ -110,26 +108,6 @@ std::uint64_t FstatatWalk(const std::string& path) {
     const std::uint64_t total = FstatatWalk(fd);
     close(fd);
     return total;
-}
-
-// Runs a command with its output thrown away; false when it could not run or
-// failed.
-bool RunQuietly(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 class IdleObserver : public disk::WalkObserver {
@@ -284,7 +262,8 @@ double AtTheProcessLimit(const std::string& path, disk::walk::Path forced, int r
 }
 
 std::uint64_t Tool(const std::vector<std::string>& args) {
-    if (!RunQuietly(args)) std::printf("     (%s failed or is not installed)\n", args[0].c_str());
+    if (!bench::RunQuietly(args))
+        std::printf("     (%s failed or is not installed)\n", args[0].c_str());
     return 0;
 }
 
