@@ -460,8 +460,11 @@ TEST_P(FolderTotal, WideDeepTreesUnderLowOpenFilesLimits) {
                 }
             }
             const int before = OpenDescriptors();
+            // Sampled only with handles to spare: the sampler counts them
+            // through a handle of its own (and under UndefinedBehaviorSanitizer
+            // its first call is checked through a pipe).
             HandleSampler sampler(before);
-            const std::string total = Show(disk::FolderTotal(path, &sampler));
+            const std::string total = Show(disk::FolderTotal(path, spare < 0 ? &sampler : nullptr));
             std::string said = total + " leaked " + std::to_string(OpenDescriptors() - before);
             // The levels' 32, the parked 7, the ring's and a quarter of
             // those free.
