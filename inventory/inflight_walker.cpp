@@ -1,10 +1,7 @@
 #include "inflight_walker.h"
 
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -23,20 +20,10 @@ namespace disk {
 // Sub-folders opened ahead of the walk, their openat in flight or done: in
 // all, and in any one folder. Reading a folder takes at least two round trips
 // (its entries, then the end of them), opening one two (lookup, open), so a
-// few opened ahead in each folder keep the walk from waiting. The levels above
-// the current one keep theirs until the walk comes back to them, so on a deep
-// tree a fixed bound soon runs out and the deeper folders are opened on this
-// thread, one wait each (on a cold disk, the read of the folder's inode).
-// Once the walk reaches kMaxOpenAhead, the bound becomes a share of the
-// handles the process has free (kFreeShare of them): the rest stays free for
-// the levels, the parked handles, the ring and the rest of the program. A
-// walk that never reaches it pays nothing for the count. Opens ahead are
-// made only beneath open levels, at most kMaxOpenAheadInFolder in each, so
-// never more than kMostOpenAhead are open.
+// few opened ahead in each folder keep the walk from waiting; the rest of the
+// bound leaves room for the folders above the current one.
 constexpr std::size_t kMaxOpenAhead = 24;
 constexpr std::size_t kMaxOpenAheadInFolder = 4;
-constexpr std::size_t kMostOpenAhead = kMaxOpenAheadInFolder * kMaxOpenFolders;
-constexpr std::size_t kFreeShare = 4;
 
 // A sub-folder whose openat was handed to the ring ahead of the walk.
 struct Ahead {
@@ -49,23 +36,6 @@ struct Ahead {
 };
 
 namespace {
-
-// Handles the process may still open: its soft limit less those open now
-// (counted in /proc/self/fd); nothing when either cannot be told.
-std::optional<std::size_t> FreeHandles() {
-    rlimit limit;
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return std::nullopt;
-    UniqueFd fds(open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fds) return std::nullopt;
-    std::size_t open = 0;
-    Batch batch(4096);
-    for (long bytes; (bytes = batch.Read(fds.Get())) > 0;)
-        ForEachEntry(batch.data(), bytes, [&](const char*, unsigned char) { ++open; });
-    if (open == 0) return std::nullopt;  // not the process's own descriptors
-    --open;                              // the handle that reads them
-    if (limit.rlim_cur == RLIM_INFINITY) return kMostOpenAhead * kFreeShare;
-    return limit.rlim_cur > open ? static_cast<std::size_t>(limit.rlim_cur - open) : 0;
-}
 
 class InFlightWalker : public InFlight {
 public:
@@ -183,11 +153,6 @@ private:
     // `depth`) to the ring, as many as the bounds allow.
     void OpenAhead(std::size_t depth) {
         if (NoWorkers()) m_AheadLimit = 0;
-        if (m_AheadCount >= m_AheadLimit && !m_Counted && m_AheadLimit > 0) {
-            m_Counted = true;
-            if (const std::optional<std::size_t> free = FreeHandles())
-                m_AheadLimit = std::min(kMostOpenAhead, *free / kFreeShare);
-        }
         Level& level = m_Levels.Top();
         if (!level.fd) return;
         const std::deque<Ahead>* known = AheadIn(depth);
@@ -412,8 +377,6 @@ private:
     std::vector<std::unique_ptr<std::deque<Ahead>>> m_Ahead;
     std::size_t m_AheadCount = 0;
     std::size_t m_AheadLimit = kMaxOpenAhead;
-    // The bound was set from the handles free (once a walk).
-    bool m_Counted = false;
     // The name of the sub-folder whose open the walk waits for, if any.
     const char* m_AwaitedOpen = nullptr;
     Devices m_Devices;

@@ -25,9 +25,8 @@ namespace disk {
 
 // Handles of folders given up while requests in flight still name them, kept
 // open until their last answer is in; past this many the walk waits for
-// answers first. With the levels' handles (32), those opened ahead (at most
-// 128, fewer where the process has few handles free) and the ring's own, the
-// walk holds at most 168.
+// answers first. With the levels' handles, those opened ahead and the ring's
+// own, the walk holds at most 64.
 constexpr std::size_t kMaxParked = 7;
 
 struct Ahead;

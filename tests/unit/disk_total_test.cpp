@@ -401,10 +401,7 @@ TEST_P(FolderTotal, KeepsFewHandlesOpenOnADeepTree) {
     HandleSampler sampler(before);
     EXPECT_EQ(Show(disk::FolderTotal(tree.Path("deep"), &sampler)), Show(expected));
     ASSERT_GT(sampler.samples, 100);
-    // The levels' 32, the parked 7, the ring's, and the walk in flight's
-    // opened ahead, at most four in each open level: nothing that grows with
-    // the depth.
-    EXPECT_LE(sampler.most, 40 + 4 * 32) << "handles open at once";
+    EXPECT_LE(sampler.most, 64) << "handles open at once";
     EXPECT_GT(sampler.most, 2) << "no handle was seen: the walk keeps the levels above open";
     EXPECT_EQ(OpenDescriptors(), before) << "handles left open";
 }
@@ -413,10 +410,10 @@ TEST_P(FolderTotal, KeepsFewHandlesOpenOnADeepTree) {
 // the middle one made third going on down, the others leaves with four files
 // each. Whatever order the file system lists them in, about two sub-folders
 // of every level are still to visit while the walk is beneath it, so the
-// walk in flight opens far more ahead than a few dozen unless a bound holds
-// it. Under a soft limit of 256 its handles stay within a quarter of those
-// free beside the levels' and the parked ones; with only a dozen descriptors
-// to spare it still finishes with the whole total.
+// walk in flight would open far more ahead than a few dozen unless a bound
+// held it. Under a soft limit of 256 it keeps at most 64 handles open at once;
+// with only a dozen descriptors to spare it still finishes with the whole
+// total.
 TEST_P(FolderTotal, WideDeepTreesUnderLowOpenFilesLimits) {
     TempTree tree(fixture::MemoryTempParent());
     std::uint64_t expected = 0;
@@ -466,10 +463,7 @@ TEST_P(FolderTotal, WideDeepTreesUnderLowOpenFilesLimits) {
             HandleSampler sampler(before);
             const std::string total = Show(disk::FolderTotal(path, spare < 0 ? &sampler : nullptr));
             std::string said = total + " leaked " + std::to_string(OpenDescriptors() - before);
-            // The levels' 32, the parked 7, the ring's and a quarter of
-            // those free.
-            const int most = 40 + (256 - before) / 4;
-            if (spare < 0 && sampler.most > most)
+            if (spare < 0 && sampler.most > 64)
                 said += " with " + std::to_string(sampler.most) + " handles open at once";
             return said;
         });
