@@ -6,13 +6,17 @@
 // measured on the warm tree since it reads the tree once before it times).
 //
 //     field_bench [--rounds N] [--sshfs-rounds N] [--sshfs-files N]
-//                 [--walkers DIR] [--no-cold] [--no-sshfs] [FOLDER...]
+//                 [--walkers DIR] [--no-cold] [--no-sshfs] [--only WORDS]
+//                 [FOLDER...]
 //
 // FOLDER: the local trees of the cold rounds (default /tmp/marrowby-bench-tree,
 // made with bench/make_tree.py). DIR: the reference walkers' sources (default
 // $MARROWBY_REFERENCE_WALKERS, else the folder reference-walkers in the
 // shared folder beside the repository); they are compiled from there into a
-// temporary folder, and left out, with a message, where that fails.
+// temporary folder, and left out, with a message, where that fails. WORDS:
+// a comma-separated list; only the walkers whose names contain one of them
+// run (the walk's chosen path always runs, the ratios being to it), so that
+// more rounds of a few contenders fit in the same time.
 //
 // Every round runs each walker once, in an order that turns from round to
 // round, so that all of them meet the same machine; the figures are the
@@ -62,6 +66,9 @@ namespace {
 
 using bench::Run;
 using Clock = std::chrono::steady_clock;
+
+// --only: the words that pick the walkers to run (empty: all of them).
+std::string g_Only;
 
 double CpuSeconds(int who) {
     rusage usage{};
@@ -196,6 +203,25 @@ Yardsticks BuildYardsticks(const std::string& sources, const std::string& into) 
 
 // The walk in this process on the path given, and the peers and yardsticks
 // as child processes, on `tree`.
+// The walkers whose names contain one of the comma-separated `only` (all when
+// it is empty); the first, the walk's chosen path, always stays.
+std::vector<Walker> Only(std::vector<Walker> walkers, const std::string& only) {
+    if (only.empty()) return walkers;
+    std::vector<Walker> kept;
+    for (std::size_t i = 0; i < walkers.size(); ++i) {
+        bool keep = i == 0;
+        for (std::size_t at = 0; !keep && at <= only.size();) {
+            std::size_t end = only.find(',', at);
+            if (end == std::string::npos) end = only.size();
+            const std::string word = only.substr(at, end - at);
+            keep = !word.empty() && walkers[i].name.find(word) != std::string::npos;
+            at = end + 1;
+        }
+        if (keep) kept.push_back(std::move(walkers[i]));
+    }
+    return kept;
+}
+
 std::vector<Walker> Walkers(const std::string& tree, const Yardsticks& yardsticks) {
     using disk::walk::Path;
     auto ours = [tree](Path path) {
@@ -246,7 +272,7 @@ void Cold(const std::vector<std::string>& trees, int rounds, const Yardsticks& y
             continue;
         }
         std::fprintf(stderr, "cold rounds on %s\n", tree.c_str());
-        std::vector<Walker> walkers = Walkers(tree, yardsticks);
+        std::vector<Walker> walkers = Only(Walkers(tree, yardsticks), g_Only);
         const auto drop = [] { return DropCaches(); };
         const auto nothing = [] {};
         Rounds(walkers, rounds, drop, nothing);
@@ -436,7 +462,7 @@ void Sshfs(int rounds, long files, const Yardsticks& yardsticks) {
     LoopbackSsh::Unmount(at);
 
     std::fprintf(stderr, "sshfs rounds\n");
-    std::vector<Walker> walkers = Walkers(at, yardsticks);
+    std::vector<Walker> walkers = Only(Walkers(at, yardsticks), g_Only);
     bool mounted = false;
     Rounds(
         walkers, rounds,
@@ -481,10 +507,12 @@ int main(int argc, char** argv) {
             cold = false;
         else if (arg == "--no-sshfs")
             sshfs = false;
+        else if (arg == "--only" && i + 1 < argc)
+            g_Only = argv[++i];
         else if (!arg.empty() && arg[0] == '-') {
             std::fprintf(stderr,
                          "usage: %s [--rounds N] [--sshfs-rounds N] [--sshfs-files N] "
-                         "[--walkers DIR] [--no-cold] [--no-sshfs] [FOLDER...]\n",
+                         "[--walkers DIR] [--no-cold] [--no-sshfs] [--only WORDS] [FOLDER...]\n",
                          argv[0]);
             return 2;
         } else

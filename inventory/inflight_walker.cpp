@@ -137,6 +137,8 @@ private:
             Park(std::move(child.fd));
             return true;
         }
+        // A sub-folder opened ahead came without the levels' bound.
+        m_Levels.MakeRoomForChild();
         m_Levels.Enter(name, length);
         OpenAhead(depth + 1);
         return true;

@@ -71,6 +71,10 @@ UniqueFd OpenLevels::OpenSubFolder(const char* name) {
     return fd;
 }
 
+void OpenLevels::MakeRoomForChild() {
+    if (m_OpenCount >= kMaxOpenFolders) CloseShallowest();
+}
+
 Level& OpenLevels::Child() {
     if (m_Levels.size() <= m_Depth + 1) m_Levels.emplace_back();
     Level& child = m_Levels[m_Depth + 1];

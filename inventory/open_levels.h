@@ -133,6 +133,11 @@ public:
     // (gone, no longer a folder, or not ours to read).
     UniqueFd OpenSubFolder(const char* name);
 
+    // Closes the shallowest level when the bound is reached, as
+    // OpenSubFolder does before it opens: for a sub-folder opened otherwise
+    // (ahead of the walk, through a ring) that is about to be entered.
+    void MakeRoomForChild();
+
     // The level below the current one, its names emptied, for a sub-folder
     // just opened.
     Level& Child();

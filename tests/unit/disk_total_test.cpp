@@ -406,6 +406,72 @@ TEST_P(FolderTotal, KeepsFewHandlesOpenOnADeepTree) {
     EXPECT_EQ(OpenDescriptors(), before) << "handles left open";
 }
 
+// A comb 60 levels deep: every level holds four files and five sub-folders,
+// the middle one made third going on down, the others leaves with four files
+// each. Whatever order the file system lists them in, about two sub-folders
+// of every level are still to visit while the walk is beneath it, so the
+// walk in flight would open far more ahead than a few dozen unless a bound
+// held it. Under a soft limit of 256 it keeps at most 64 handles open at once;
+// with only a dozen descriptors to spare it still finishes with the whole
+// total.
+TEST_P(FolderTotal, WideDeepTreesUnderLowOpenFilesLimits) {
+    TempTree tree(fixture::MemoryTempParent());
+    std::uint64_t expected = 0;
+    std::string level = "comb";
+    tree.MakeFolder(level);
+    for (int depth = 0; depth < 60; ++depth) {
+        const auto files = [&](const std::string& folder) {
+            for (std::uint64_t f = 0; f < 4; ++f) {
+                tree.MakeFile(folder + "/f" + std::to_string(f), 100 + f);
+                expected += 100 + f;
+            }
+        };
+        files(level);
+        for (const char* leaf : {"a", "b"}) {
+            tree.MakeFolder(level + "/" + leaf);
+            files(level + "/" + leaf);
+        }
+        tree.MakeFolder(level + "/c");
+        for (const char* leaf : {"d", "e"}) {
+            tree.MakeFolder(level + "/" + leaf);
+            files(level + "/" + leaf);
+        }
+        level += "/c";
+    }
+    const std::string path = tree.Path("comb");
+    for (const int spare : {-1, 12}) {
+        SCOPED_TRACE(spare < 0 ? "limit 256" : "a dozen descriptors to spare");
+        const ChildOutcome outcome = RunInChild([&](int&) {
+            rlimit limit;
+            getrlimit(RLIMIT_NOFILE, &limit);
+            limit.rlim_cur = 256;
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::string("setrlimit failed");
+            std::vector<int> taken;
+            if (spare >= 0) {
+                for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;) taken.push_back(fd);
+                if (errno != EMFILE || taken.size() < static_cast<std::size_t>(spare))
+                    return std::string("could not take the descriptors");
+                for (int i = 0; i < spare; ++i) {
+                    close(taken.back());
+                    taken.pop_back();
+                }
+            }
+            const int before = OpenDescriptors();
+            // Sampled only with handles to spare: the sampler counts them
+            // through a handle of its own (and under UndefinedBehaviorSanitizer
+            // its first call is checked through a pipe).
+            HandleSampler sampler(before);
+            const std::string total = Show(disk::FolderTotal(path, spare < 0 ? &sampler : nullptr));
+            std::string said = total + " leaked " + std::to_string(OpenDescriptors() - before);
+            if (spare < 0 && sampler.most > 64)
+                said += " with " + std::to_string(sampler.most) + " handles open at once";
+            return said;
+        });
+        ASSERT_TRUE(outcome.exited && outcome.status == 0) << outcome.Describe();
+        EXPECT_EQ(outcome.output, Show(expected) + " leaked 0");
+    }
+}
+
 // The serial walk's every open and close, traced: the walk's own count of
 // open handles, exactly (every descriptor that an open or openat of the walk
 // returns, until it is closed).
