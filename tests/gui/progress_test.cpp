@@ -454,11 +454,17 @@ TEST_F(ProgressTest, SummaryLineAfterScansThatEndAndScansThatFail) {
         if (first) walk.since = Clock::now();
         const long count = ProgressCount(Summary(), name, "0.00 MB");
         if (count >= 0) walk.lastCount = count;
-        // Slowed past the progress delay (20 reports), then at full speed
-        // unless the screen is waited for.
+        // Slowed past the progress delay (20 reports), and on until the line
+        // shows this walk's progress: while a row waits for the list's turn
+        // (on a busy machine or a slow compositor, long after the delay), the
+        // line waits with it. Then at full speed unless the screen is waited
+        // for.
         if (walk.shown) return;
-        if (walk.reports++ < 20) wxMilliSleep(30);
         const Clock::duration since = Clock::now() - walk.since;
+        if (walk.reports++ < 20)
+            wxMilliSleep(30);
+        else if (walk.lastCount < 0 && since < kScreenDeadline)
+            wxMilliSleep(kWaitingReport.count());
         if (since >= milliseconds(250) && List()->GetItemCount() == 1 &&
             List()->GetItemText(0) == "..") {
             const wxImage rows = RowsOnScreen();
