@@ -196,7 +196,10 @@ std::uint64_t StartScanFiles(const std::string& path, disk::walk::Path forced, b
     if (oneByOne) {
         for (const std::string& name : names) total += disk::FileSizeAt(folder, name).value_or(0);
     } else {
-        for (const auto& size : disk::FileSizesAt(folder, names)) total += size.value_or(0);
+        // With each entry's kind, as the scan asks for it.
+        std::vector<bool> folders;
+        for (const auto& size : disk::FileSizesAt(folder, names, &folders))
+            total += size.value_or(0);
     }
     disk::walk::Force(disk::walk::Path::Chosen);
     return total;

@@ -2,7 +2,8 @@
 // straight on the Linux system calls.
 //
 // Both the listing and the walk read entries with raw getdents64 in large
-// batches (entry_batch.h) and take each entry's kind from d_type; each status
+// batches (entry_batch.h) and take each entry's kind from d_type (where the
+// status taken anyway says otherwise, the status holds); each status
 // is one statx (kernel_fs.h, which also says what an entry contributes). The
 // walk never builds a path: every entry is reached relative to an open folder
 // handle. It runs serially (walker.h) or with many requests in flight
@@ -157,25 +158,44 @@ std::optional<std::uint64_t> FileSizeAt(const Folder& folder, const std::string&
 }
 
 std::vector<std::optional<std::uint64_t>> FileSizesAt(const Folder& folder,
-                                                      const std::vector<std::string>& names) {
+                                                      const std::vector<std::string>& names,
+                                                      std::vector<bool>* folders) {
     std::vector<std::optional<std::uint64_t>> sizes(names.size());
-    if (!folder.IsOpen()) return sizes;
-    if (folder.OnKernelFileSystem()) {
-        sizes.assign(names.size(), std::uint64_t{0});
+    std::vector<bool> own(names.size(), false);
+    if (!folder.IsOpen()) {
+        if (folders != nullptr) *folders = std::move(own);
         return sizes;
     }
     const int fd = folder.Handle();
+    if (folder.OnKernelFileSystem()) {
+        // Every entry counts 0; only the kind is asked for.
+        sizes.assign(names.size(), std::uint64_t{0});
+        if (folders != nullptr) {
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                Status st;
+                own[i] =
+                    StatusAt(fd, names[i].c_str(), AT_SYMLINK_NOFOLLOW, st) && S_ISDIR(st.mode);
+            }
+            *folders = std::move(own);
+        }
+        return sizes;
+    }
     const dev_t dev = static_cast<dev_t>(folder.Id().device);
     const std::optional<unsigned long>& type = folder.m_FileSystem;
     if (walk::TriesInFlight(type.value_or(0), type.has_value()) &&
-        SizesInFlight(fd, dev, names, sizes)) {
+        SizesInFlight(fd, dev, names, sizes, own)) {
         walk::NoteTaken(walk::Taken::InFlight);
-        return sizes;
+    } else {
+        walk::NoteTaken(walk::Taken::Serial);
+        Devices devices;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            Status st;
+            if (!StatusAt(fd, names[i].c_str(), 0, st)) continue;
+            own[i] = IsOwnFolder(fd, names[i].c_str(), st);
+            sizes[i] = FollowedSizeOf(devices, fd, dev, names[i].c_str(), st);
+        }
     }
-    walk::NoteTaken(walk::Taken::Serial);
-    Devices devices;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        sizes[i] = FollowedSize(devices, fd, dev, names[i].c_str());
+    if (folders != nullptr) *folders = std::move(own);
     return sizes;
 }
 
@@ -196,9 +216,10 @@ std::optional<std::uint64_t> FolderTotal(const std::string& path, WalkObserver* 
 }
 
 std::optional<std::uint64_t> FolderTotalAt(const Folder& folder, const std::string& name,
-                                           std::optional<FolderId>* walked,
-                                           WalkObserver* observer) {
+                                           std::optional<FolderId>* walked, WalkObserver* observer,
+                                           bool* notAFolder) {
     if (walked != nullptr) walked->reset();
+    if (notAFolder != nullptr) *notAFolder = false;
     if (!folder.IsOpen()) return std::nullopt;
     const int at = folder.Handle();
     const dev_t dev = static_cast<dev_t>(folder.Id().device);
@@ -212,6 +233,7 @@ std::optional<std::uint64_t> FolderTotalAt(const Folder& folder, const std::stri
             if (walked != nullptr) *walked = FolderId{st.dev, st.ino};
             return 0;
         }
+        if (notAFolder != nullptr) *notAFolder = true;
         if (folder.OnKernelFileSystem()) return 0;
         Devices devices;
         return SizeAsItIs(devices, at, dev, name.c_str(), st);

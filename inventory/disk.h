@@ -92,9 +92,11 @@ private:
 
     friend bool ListFolder(const Folder&, std::vector<Entry>&);
     friend std::vector<std::optional<std::uint64_t>> FileSizesAt(const Folder&,
-                                                                 const std::vector<std::string>&);
+                                                                 const std::vector<std::string>&,
+                                                                 std::vector<bool>*);
     friend std::optional<std::uint64_t> FolderTotalAt(const Folder&, const std::string&,
-                                                      std::optional<FolderId>*, WalkObserver*);
+                                                      std::optional<FolderId>*, WalkObserver*,
+                                                      bool*);
 
     UniqueFd m_Handle;
     FolderId m_Id;
@@ -128,8 +130,15 @@ std::optional<std::uint64_t> FileSizeAt(const Folder& folder, const std::string&
 // FileSizeAt of each of `names`, in their order, asked all at once: where
 // every status is a round trip (a network or FUSE file system) they are in
 // flight together instead of one after the other.
+//
+// `folders`, when given, receives for each of `names` whether the entry is
+// itself a folder as its status says (a link to a folder is not), whatever
+// kind the listing gave it; such an entry has no size here. It costs no
+// status of its own: only where the status taken for the size says folder is
+// the entry looked at once more without following a link.
 std::vector<std::optional<std::uint64_t>> FileSizesAt(const Folder& folder,
-                                                      const std::vector<std::string>& names);
+                                                      const std::vector<std::string>& names,
+                                                      std::vector<bool>* folders = nullptr);
 
 // Told how far a folder walk has got, from inside the walk.
 class WalkObserver {
@@ -211,8 +220,14 @@ std::optional<std::uint64_t> FolderTotal(const std::string& path, WalkObserver* 
 //
 // `observer` as for FolderTotal: told the walk's progress when the entry is
 // walked as a folder.
+//
+// `notAFolder`, when given, is set when the entry's status says it is no
+// folder (whatever its listing said: a listing shows it as a file), and
+// cleared otherwise: when it is a folder, and also when it is gone or its
+// status cannot be read.
 std::optional<std::uint64_t> FolderTotalAt(const Folder& folder, const std::string& name,
                                            std::optional<FolderId>* walked = nullptr,
-                                           WalkObserver* observer = nullptr);
+                                           WalkObserver* observer = nullptr,
+                                           bool* notAFolder = nullptr);
 
 }  // namespace disk

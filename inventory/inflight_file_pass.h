@@ -15,9 +15,10 @@
 namespace disk {
 
 // For each of `names`, what FileSizeAt gives for that entry of the folder open
-// as `fd` on `dev` (not a kernel interface file system), all in flight; false
+// as `fd` on `dev` (not a kernel interface file system), and in `folders`
+// whether the entry is itself a folder (IsOwnFolder), all in flight; false
 // (nothing sized) when the kernel refuses a ring.
 bool SizesInFlight(int fd, dev_t dev, const std::vector<std::string>& names,
-                   std::vector<std::optional<std::uint64_t>>& sizes);
+                   std::vector<std::optional<std::uint64_t>>& sizes, std::vector<bool>& folders);
 
 }  // namespace disk

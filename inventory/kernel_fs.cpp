@@ -115,6 +115,12 @@ bool EntryOnKernelFileSystem(Devices& devices, int folderFd, dev_t folderDev, co
     return !StatusOf(fd.Get(), now) || now.dev != st.dev || devices.IsKernel(st.dev, fd.Get());
 }
 
+bool IsOwnFolder(int fd, const char* name, const Status& followed) {
+    if (!S_ISDIR(followed.mode)) return false;
+    Status own;
+    return StatusAt(fd, name, AT_SYMLINK_NOFOLLOW, own) && S_ISDIR(own.mode);
+}
+
 std::optional<std::uint64_t> FollowedSizeOf(Devices& devices, int fd, dev_t dev, const char* name,
                                             const Status& st) {
     if (!S_ISREG(st.mode)) return std::nullopt;

@@ -84,6 +84,12 @@ private:
 bool EntryOnKernelFileSystem(Devices& devices, int folderFd, dev_t folderDev, const char* name,
                              const Status& st, bool follow);
 
+// Whether the entry `name` of the folder open as `fd`, whose status with
+// links followed `followed` is, is itself a folder: a link to a folder is
+// not. A second status, without following, is asked only where the first
+// says folder.
+bool IsOwnFolder(int fd, const char* name, const Status& followed);
+
 // What the entry `name` of the folder open as `fd` (on `dev`) contributes
 // once its status with links followed is `st`: the size of the regular file
 // it names, 0 when that lies on a kernel interface file system; nothing when

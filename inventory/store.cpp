@@ -14,6 +14,14 @@ long ItemStore::AddChild(Item& folder, Item* child) {
     return index;
 }
 
+long ItemStore::AddChildAt(Item& folder, Item* child, std::size_t position) {
+    const long index = IssueIndex();
+    folder.children.Insert(static_cast<int>(index), position);
+    Put(index, child);
+    RollUp(folder, child->size);
+    return index;
+}
+
 Item* ItemStore::Find(long index) const {
     const auto found = m_Items.find(index);
     return found == m_Items.end() ? nullptr : found->second;

@@ -3,6 +3,7 @@
 // No display is involved.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "item.h"
@@ -29,6 +30,10 @@ public:
     // `folder` and adds its size to the folder's (modulo 2^64). Returns the
     // index. The child's `parent` is left as the caller set it.
     long AddChild(Item& folder, Item* child);
+
+    // The same, but listed as entry `position` of `folder` (the entries from
+    // there on move one place down; at most the number of entries).
+    long AddChildAt(Item& folder, Item* child, std::size_t position);
 
     // The item under `index`, or null when nothing (or null) is stored there.
     // Unlike the map's subscript, adds no entry for an absent index.

@@ -162,10 +162,19 @@ private:
     void ReuseFolder(FolderScan& scan, long folderIndex);
     // Opens the folder: a new root by its path, else as a drill-down.
     void OpenFolder(FolderScan& scan, bool newRoot);
-    // Lists each sub-folder with the total walked beneath it.
-    void SizeSubFolders(FolderScan& scan, const std::vector<disk::Entry>& entries);
-    // Lists the files with their sizes, asked a batch at a time.
+    // Lists each sub-folder with the total walked beneath it. An entry
+    // listed as a folder that its status says is none is left to the file
+    // pass (its kind in `entries` changed).
+    void SizeSubFolders(FolderScan& scan, std::vector<disk::Entry>& entries);
+    // Lists the files with their sizes, asked a batch at a time. An entry
+    // listed as a file that its status says is a folder is walked and
+    // listed after the other sub-folders.
     void SizeFiles(FolderScan& scan, const std::vector<disk::Entry>& entries);
+    // Walks the sub-folder listed as `entry` and lists it at row `row`, as
+    // entry `position` of the folder; false, with nothing listed, when its
+    // status says it is no folder.
+    bool ListSubFolder(FolderScan& scan, const disk::Entry& entry, unsigned int row,
+                       std::size_t position);
     // The folder marked scanned, its columns fitted, its summary shown.
     void ShowScanned(FolderScan& scan);
     // The item of one listed entry (its size still 0), and its row once

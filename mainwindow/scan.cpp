@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -140,6 +141,10 @@ struct MainWindow::FolderScan {
     // The folder is listed and its entries sized through this one handle, so
     // each entry is looked up in the folder that was listed.
     disk::Folder listed;
+    // The sub-folders listed so far: their rows come first, from `firstRow`
+    // (after the ".." row of a drill-down).
+    std::size_t subFolders = 0;
+    unsigned int firstRow = 0;
 };
 
 int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIndex) {
@@ -150,6 +155,7 @@ int MainWindow::GetContent(const wxString& path, long parentIndex, long folderIn
         AddRootFolder(scan, folderIndex);
     else
         ReuseFolder(scan, folderIndex);
+    scan.firstRow = scan.row;
 
     // The emptied list (with its ".." row) is drawn at once, so no row of the
     // previous listing stays on screen while this one is read.
@@ -229,19 +235,36 @@ void MainWindow::ListEntryItem(FolderScan& scan, Item* item) {
     DisplayItem(scan.row++, item, index);
 }
 
-void MainWindow::SizeSubFolders(FolderScan& scan, const std::vector<disk::Entry>& entries) {
+bool MainWindow::ListSubFolder(FolderScan& scan, const disk::Entry& entry, unsigned int row,
+                               std::size_t position) {
+    std::unique_ptr<Item> item(NewEntryItem(scan, entry, true));
+    WalkProgress progress(*this, scan.pacer, item->name);
+    scan.pacer.WalkStarted();
+    bool notAFolder = false;
+    item->size =
+        disk::FolderTotalAt(scan.listed, entry.name, &item->folderId, &progress, &notAFolder)
+            .value_or(0);
+    // Its status says it is no folder: a listing that lies, or a change
+    // since it was listed.
+    if (notAFolder) return false;
+    const long index = Inventory().AddChildAt(*scan.folder, item.get(), position);
+    DisplayItem(row, item.release(), index);
+    ++scan.row;
+    ++scan.subFolders;
+    return true;
+}
+
+void MainWindow::SizeSubFolders(FolderScan& scan, std::vector<disk::Entry>& entries) {
     // Each row inserted as soon as its total is known and drawn as the pacing
     // allows: at once, or from the next walk's progress reports, and at the
     // latest when the pass ends.
     const bool withHidden = m_HiddenCheckBox->GetValue();
-    for (const disk::Entry& entry : entries) {
+    for (disk::Entry& entry : entries) {
         if (!entry.isFolder || (entry.hidden && !withHidden)) continue;
-        Item* item = NewEntryItem(scan, entry, true);
-        WalkProgress progress(*this, scan.pacer, item->name);
-        scan.pacer.WalkStarted();
-        item->size =
-            disk::FolderTotalAt(scan.listed, entry.name, &item->folderId, &progress).value_or(0);
-        ListEntryItem(scan, item);
+        if (!ListSubFolder(scan, entry, scan.row, scan.folder->children.GetCount())) {
+            entry.isFolder = false;
+            continue;
+        }
         DrawScan(scan.pacer, scan.pacer.RowAdded(), nullptr);
     }
     DrawScan(scan.pacer, scan.pacer.SubFoldersDone(), nullptr);
@@ -275,9 +298,20 @@ void MainWindow::SizeFiles(FolderScan& scan, const std::vector<disk::Entry>& ent
         std::vector<std::string> names;
         names.reserve(end - first);
         for (std::size_t i = first; i < end; ++i) names.push_back(files[i]->name);
+        std::vector<bool> folders;
         const std::vector<std::optional<std::uint64_t>> batchSizes =
-            disk::FileSizesAt(scan.listed, names);
+            disk::FileSizesAt(scan.listed, names, &folders);
         for (std::size_t i = first; i < end; ++i) {
+            // A folder listed as a file: its row goes after the other
+            // sub-folders'.
+            if (folders[i - first] &&
+                ListSubFolder(scan, *files[i],
+                              scan.firstRow + static_cast<unsigned int>(scan.subFolders),
+                              scan.subFolders)) {
+                ++filesListed;
+                DrawScan(scan.pacer, scan.pacer.RowAdded(), nullptr);
+                continue;
+            }
             Item* item = NewEntryItem(scan, *files[i], false);
             item->size = batchSizes[i - first].value_or(0);
             ListEntryItem(scan, item);

@@ -3,6 +3,7 @@
 // the listing and the entering, which a scan never walks through.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -57,8 +58,9 @@ TEST_F(ScanTest, DrillDownIntoAFolderThatVanished) {
 
 // Sub-folders swapped for links after the listing read them and before their
 // totals are taken (the moment the first sub-folder's row is inserted): each
-// stays a folder row, counted as what it now is, and is never walked into; a
-// swapped one cannot be entered.
+// is never walked into and is listed as what it now is, a link, by the file
+// pass (a link to a file with its target's size); activating its row shows
+// its details instead of entering it.
 TEST_F(ScanTest, SubFolderSwappedForALinkWhileTheScanRuns) {
     fixture::TempTree outside;
     outside.MakeFile("bigdir/big", 5 * GiB);
@@ -89,28 +91,32 @@ TEST_F(ScanTest, SubFolderSwappedForALinkWhileTheScanRuns) {
     ASSERT_TRUE(swapped) << "no row was inserted";
 
     const std::vector<Row> rows = Listed();
-    ASSERT_EQ(Names(rows), order);
+    ASSERT_EQ(rows.size(), order.size());
+    // The first sub-folder's row first, then the file rows in the listing's
+    // order (the swapped entries among them).
+    EXPECT_EQ(rows[0].name, order[0]);
+    std::vector<wxString> fileRows, expectedFiles(order.begin() + 1, order.end());
+    for (size_t i = 1; i < rows.size(); ++i) fileRows.push_back(rows[i].name);
+    std::sort(fileRows.begin(), fileRows.end());
+    std::sort(expectedFiles.begin(), expectedFiles.end());
+    EXPECT_EQ(fileRows, expectedFiles);
     const std::map<wxString, std::uint64_t> sizes = {
         {order[0], 1}, {order[1], 0}, {order[2], 3 * GiB}, {order[3], 0}, {"file", 10}};
-    for (size_t i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(Utf8(rows[i].name));
-        EXPECT_EQ(rows[i].image, 0);
-        EXPECT_TRUE(At(rows[i].data)->isFolder);
+        EXPECT_EQ(rows[i].image, i == 0 ? 0 : 1);
+        EXPECT_EQ(At(rows[i].data)->isFolder, i == 0);
         EXPECT_EQ(At(rows[i].data)->size, sizes.at(rows[i].name));
     }
     EXPECT_EQ(At(0)->size, 1 + 3 * GiB + 10);
 
-    for (size_t i = 1; i < 4; ++i) {
-        const long index = rows[i].data;
+    for (size_t i = 1; i < rows.size(); ++i) {
         SCOPED_TRACE(Utf8(rows[i].name));
         RecordedBox box;
-        int result = 0;
-        wxTEST_DIALOG(result = Access(window).GetContent(At(index)->path, At(index)->parent, index),
-                      ExpectBox(box));
-        EXPECT_EQ(result, -1);
-        EXPECT_EQ(box.message, "Unable to opet directory " + At(index)->path);
-        EXPECT_EQ(Names(Listed()), std::vector<wxString>{".."});
-        EXPECT_FALSE(At(index)->scanned);
+        wxTEST_DIALOG(ActivateEvent(static_cast<long>(i)), ExpectBox(box));
+        ASSERT_TRUE(box.shown);
+        EXPECT_EQ(box.message.rfind("File: ", 0), 0u) << Utf8(box.message);
+        EXPECT_EQ(Names(Listed()), Names(rows));
     }
     EXPECT_EQ(Enter(rows[0].data), rows[0].data);
     EXPECT_EQ(Names(Listed(), 1), std::vector<wxString>{"f"});

@@ -4,6 +4,7 @@
 // backing tree, at the Start folder and after a drill-down; the walk took the
 // in-flight path there by itself. Skipped where FUSE cannot be mounted.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -132,6 +133,72 @@ TEST_F(WindowTest, TheSummaryLineSaysWhichFolderTheWalkWaitsFor) {
     NO_BOX(Access(window).GetContent(filenames::FromBytes(tree.Path("t")),
                                      Access(window).ItemCount(), 0));
     EXPECT_EQ(slow, Rows(List()));
+}
+
+// A file system whose listing gives entries a kind their status denies
+// (slowfs --hostile: asfile* listed as a file, asdir* as a folder, aslink*
+// as a link): on either walk, each row is a folder row or a file row as the
+// entry's status says, with the size the backing tree gives it, every folder
+// row above every file row, and the summary's count and total those of the
+// backing tree; a folder listed as a file is entered like any other, and the
+// Start folder shown again after ".." has the same rows.
+TEST_F(WindowTest, RowsFollowTheStatusWhereTheListingLies) {
+    TempTree tree;
+    tree.MakeFile("t/asfile-folder/x/y", 1000);
+    tree.MakeFile("t/asfile-folder/w", 20);
+    tree.MakeFile("t/aslink-folder/z", 10);
+    tree.MakeFile("t/asdir-file", 100);
+    tree.MakeFile("t/asdir-other", 5000000);
+    tree.MakeFile("t/plain/p", 3);
+    tree.MakeFile("t/f", 7);
+    slowfs::Mount mount(tree.Root(), 0, slowfs::Mode::Hostile);
+    if (!mount.IsMounted()) GTEST_SKIP() << "FUSE cannot be mounted here: " << mount.Why();
+
+    // Rows by name (their item indices aside), folder rows first.
+    auto rowsNow = [&] {
+        std::vector<Row> rows = Rows(List());
+        for (Row& row : rows) row.data = -1;
+        return rows;
+    };
+    auto byName = [](std::vector<Row> rows) {
+        std::sort(rows.begin(), rows.end(),
+                  [](const Row& a, const Row& b) { return a.name < b.name; });
+        return rows;
+    };
+    auto foldersFirst = [](const std::vector<Row>& rows) {
+        return std::is_partitioned(rows.begin(), rows.end(),
+                                   [](const Row& row) { return row.image == 0; });
+    };
+    PressStart(filenames::FromBytes(tree.Path("t")));
+    const std::vector<Row> backing = rowsNow();
+    ASSERT_EQ(backing.size(), 6u);
+    const wxString backingSummary = Summary();
+    ActivateNamed("asfile-folder");
+    const std::vector<Row> backingInside = rowsNow();
+    ASSERT_EQ(backingInside.size(), 3u);  // "..", x, w
+
+    for (const disk::walk::Path path : {disk::walk::Path::Serial, disk::walk::Path::InFlight}) {
+        const bool inFlight = path == disk::walk::Path::InFlight;
+        SCOPED_TRACE(inFlight ? "in flight" : "serial");
+        if (inFlight && !disk::walk::RingGranted()) continue;
+        disk::walk::Force(path);
+        disk::walk::NoteTaken(disk::walk::Taken::None);
+        PressStart(filenames::FromBytes(mount.Path() + "/t"));
+        EXPECT_EQ(disk::walk::LastTaken() == disk::walk::Taken::InFlight, inFlight);
+        const std::vector<Row> slow = rowsNow();
+        EXPECT_EQ(byName(slow), byName(backing));
+        EXPECT_TRUE(foldersFirst(slow)) << testing::PrintToString(slow);
+        wxString expected = backingSummary;
+        expected.Replace(filenames::FromBytes(tree.Path("t")),
+                         filenames::FromBytes(mount.Path() + "/t"));
+        EXPECT_EQ(Utf8(Summary()), Utf8(expected));
+
+        ActivateNamed("asfile-folder");
+        EXPECT_EQ(rowsNow(), backingInside);
+        ActivateNamed("..");
+        EXPECT_EQ(rowsNow(), slow) << "shown again after \"..\"";
+    }
+    disk::walk::Force(disk::walk::Path::Chosen);
 }
 
 }  // namespace

@@ -176,7 +176,13 @@ TEST_P(ListedFolder, EntrySwappedAfterTheListingCountsAsWhatItIsNow) {
 
         if (std::string(c.entry) == "victim") {
             std::optional<disk::FolderId> walked = disk::FolderId{1, 1};  // reset when none
-            EXPECT_EQ(Show(disk::FolderTotalAt(folder, c.entry, &walked)), Show(c.size));
+            bool notAFolder = false;
+            EXPECT_EQ(Show(disk::FolderTotalAt(folder, c.entry, &walked, nullptr, &notAFolder)),
+                      Show(c.size));
+            // Told so where something that is no folder stands there now.
+            struct stat now;
+            const bool there = lstat(tree.Path("walk/victim").c_str(), &now) == 0;
+            EXPECT_EQ(notAFolder, there && !S_ISDIR(now.st_mode));
             switch (c.walked) {
                 case Walked::kNone:
                     EXPECT_FALSE(walked.has_value());

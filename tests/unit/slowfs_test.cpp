@@ -253,6 +253,7 @@ TEST(SlowFsHostile, EveryWalkEndsLoopsAndFollowsTheStatus) {
     tree.MakeFile("t/asdir-file", 100);
     tree.MakeFile("t/ino0-file", 77777);
     tree.MakeFile("t/plain/p", 3);
+    tree.MakeSymlink("t/to-plain", "plain");
     slowfs::Mount mount(tree.Root(), 0, slowfs::Mode::Hostile);
     if (!mount.IsMounted()) GTEST_SKIP() << "FUSE cannot be mounted here: " << mount.Why();
     const std::string top = mount.Path() + "/t";
@@ -275,7 +276,24 @@ TEST(SlowFsHostile, EveryWalkEndsLoopsAndFollowsTheStatus) {
         }
         const disk::Folder folder = disk::Folder::Open(top);
         EXPECT_EQ(Show(disk::FolderTotalAt(folder, "loopA")), "12");
-        EXPECT_EQ(Show(disk::FolderTotalAt(folder, "asdir-file")), "100");
+        std::optional<disk::FolderId> walked = disk::FolderId{1, 1};
+        bool notAFolder = false;
+        EXPECT_EQ(Show(disk::FolderTotalAt(folder, "asdir-file", &walked, nullptr, &notAFolder)),
+                  "100");
+        EXPECT_FALSE(walked.has_value()) << "a file listed as a folder";
+        EXPECT_TRUE(notAFolder) << "a file listed as a folder";
+        EXPECT_EQ(Show(disk::FolderTotalAt(folder, "plain", &walked, nullptr, &notAFolder)), "3");
+        EXPECT_FALSE(notAFolder) << "a folder";
+        // The file pass tells which of its entries are folders, as their
+        // status (not the listing) says; a link to a folder is none.
+        std::vector<bool> folders;
+        const auto sizes = disk::FileSizesAt(
+            folder, {"asfile-folder", "aslink-folder", "asdir-file", "plain", "to-plain"},
+            &folders);
+        std::string kinds;
+        for (std::size_t i = 0; i < sizes.size(); ++i)
+            kinds += (folders[i] ? "folder:" : "file:") + Show(sizes[i]) + " ";
+        EXPECT_EQ(kinds, "folder:none folder:none file:100 folder:none file:none ");
         std::vector<disk::Entry> entries;
         ASSERT_TRUE(disk::ListFolder(folder, entries));
         std::string names;
