@@ -64,6 +64,7 @@
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/listctrl.h>
+#include <wx/log.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
@@ -513,6 +514,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::setlocale(LC_NUMERIC, "C");
+    // A message of the toolkit is printed, not shown in a modal box that
+    // would hold the benchmark until someone closes it.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     wxImage::AddHandler(new wxXPMHandler);
 
     MainWindow* window = CreateMainWindow();

@@ -45,6 +45,9 @@ bool MainWindow::Create(wxWindow* parent, wxWindowID id, const wxString& caption
     native::NameWindow(this, MARROWBY_APP_ID);
     // The program's icon: the icon theme's, else the one built in.
     if (!native::UseThemeIcon(this, MARROWBY_APP_ID)) {
+        // Decoded here whoever made the window: without the PNG handler the
+        // toolkit would report the failure in a modal message box.
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
         wxIconBundle icons;
         for (auto [bytes, length] : {std::pair{kAppIcon48, sizeof kAppIcon48},
                                      std::pair{kAppIcon128, sizeof kAppIcon128}}) {

@@ -15,6 +15,7 @@
 #include <wx/font.h>
 #include <wx/image.h>
 #include <wx/imaglist.h>
+#include <wx/log.h>
 #include <wx/settings.h>
 #include <wx/stdpaths.h>
 #include <wx/textctrl.h>
@@ -419,6 +420,32 @@ TEST_F(WindowTest, FrameTitleAndResources) {
         EXPECT_FALSE(Access(window).GetBitmapResource(name).IsOk());
         EXPECT_FALSE(Access(window).GetIconResource(name).IsOk());
     }
+}
+
+// The window can be made by code that registered no image handlers (a
+// benchmark, a test): its built-in icons load without an error being
+// reported, which the toolkit would show in a modal box.
+TEST(WindowStart, MadeWithoutImageHandlersReportsNothing) {
+    wxImageHandler* png = wxImage::FindHandler(wxBITMAP_TYPE_PNG);
+    if (png) {
+        ASSERT_TRUE(wxImage::RemoveHandler(png->GetName()));
+    }
+    struct Errors : wxLog {
+        std::vector<wxString> texts;
+        void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override {
+            if (level <= wxLOG_Warning) texts.push_back(text);
+        }
+    };
+    Errors* errors = new Errors;
+    wxLog* previous = wxLog::SetActiveTarget(errors);
+    MainWindow* window = CreateMainWindow();
+    wxLog::FlushActive();
+    wxLog::SetActiveTarget(previous);
+    std::vector<wxString> reported = errors->texts;
+    delete errors;
+    for (const wxString& text : reported) ADD_FAILURE() << "reported: " << Utf8(text);
+    DestroyAndWait(window);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
 }
 
 TEST(WindowClass, CreatedByNameWithoutNativeWindow) {
