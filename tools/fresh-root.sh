@@ -107,6 +107,10 @@ mirror=$({ debian_mirror "$host_suite"; debian_mirror "$suite"; } | head -n 1)
 
 # ---- the base root: made once, then copied for every try
 base=$cache/base-$suite
+# Tries of one release may start at the same time: one makes the base, the
+# others wait for it.
+exec {base_lock}>"$cache/base-$suite.lock"
+flock "$base_lock"
 if [[ ! -f $base/.complete ]]; then
     log "making the base root $base: $suite from $mirror (debootstrap --variant=minbase)"
     rm -rf "$base.partial"
@@ -119,7 +123,9 @@ if [[ ! -f $base/.complete ]]; then
     mv "$base.partial" "$base"
     echo "$mirror $suite" >"$base/.complete"
 fi
+flock -u "$base_lock"
 
+kept=$cache/apt-archives-$suite
 root=$(mktemp -d "$work/root-XXXXXX")
 xvfb_pid=
 cleanup() {
@@ -134,6 +140,11 @@ cleanup() {
         [[ $(readlink "$p/root" 2>/dev/null) == "$root" ]] && sleep 0.5 && break
     done
     [[ -z $xvfb_pid ]] || kill "$xvfb_pid" 2>/dev/null || true
+    # What the try downloaded is kept for the next one.
+    if [[ -d $root/var/cache/apt/archives ]]; then
+        flock "$kept.lock" find "$root/var/cache/apt/archives" -maxdepth 1 -name '*.deb' \
+            -exec cp -n -t "$kept" {} + 2>/dev/null
+    fi
     # Every mount under the root, deepest first.
     local m
     awk -v r="$root/" 'index($2 "/", r) == 1 { print $2 }' /proc/self/mounts | sort -r |
@@ -158,8 +169,9 @@ rm -f "$root/.complete"
 mount --bind "$root" "$root"
 
 # What a machine's running system provides: /proc, /sys, devices, a fresh
-# /tmp and /dev/shm, name resolution; and a shared cache of downloaded
-# packages, so a later try downloads nothing twice (the installs still run).
+# /tmp and /dev/shm, name resolution; and the packages that earlier tries
+# downloaded (below), so a later try downloads nothing twice (the installs
+# still run).
 mount -t proc proc "$root/proc"
 mount --rbind /sys "$root/sys"
 mount --make-rslave "$root/sys"
@@ -167,8 +179,14 @@ mount --rbind /dev "$root/dev"
 mount --make-rslave "$root/dev"
 mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
 mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
-mkdir -p "$cache/apt-archives-$suite/partial"
-mount --bind "$cache/apt-archives-$suite" "$root/var/cache/apt/archives"
+# The packages earlier tries downloaded: the try gets an archive folder of
+# its own holding them (apt locks the folder it works in, so two tries of one
+# release could not share one), and what it downloads is added to them when
+# it ends.
+archives=$root/var/cache/apt/archives
+mkdir -p "$kept" "$archives/partial"
+flock "$kept.lock" bash -c 'find "$1" -maxdepth 1 -name "*.deb" -exec cp -l -t "$2" {} + 2>/dev/null ||
+    find "$1" -maxdepth 1 -name "*.deb" -exec cp -n -t "$2" {} +' - "$kept" "$archives"
 cp -L /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 
 in_root() { chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb \
