@@ -128,6 +128,27 @@ TEST_P(FolderTotal, SumsEveryFileBeneathTheFolder) {
 // ---------------------------------------------------------------------------
 // Progress reports of the walk
 
+// In a child process: sets the soft limit on open files to 256, the usual
+// one of a small desktop session, and with `spare` >= 0 takes all but
+// `spare` of the descriptors left (kept open for the child's life). Empty
+// when done, else what failed.
+std::string LimitDescriptors(int spare) {
+    rlimit limit;
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = 256;
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return "setrlimit failed";
+    if (spare < 0) return "";
+    std::vector<int> taken;
+    for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;) taken.push_back(fd);
+    if (errno != EMFILE || taken.size() < static_cast<std::size_t>(spare))
+        return "could not take the descriptors";
+    for (int i = 0; i < spare; ++i) {
+        close(taken.back());
+        taken.pop_back();
+    }
+    return "";
+}
+
 // Every report a walk made, in order: files counted, bytes totalled.
 class Recorder : public disk::WalkObserver {
 public:
@@ -353,20 +374,8 @@ TEST_P(FolderTotal, FiveThousandLevelsUnderLowOpenFilesLimits) {
     for (const int spare : {-1, 6}) {
         SCOPED_TRACE(spare < 0 ? "limit 256" : "six descriptors to spare");
         const ChildOutcome outcome = RunInChild([&](int&) {
-            rlimit limit;
-            getrlimit(RLIMIT_NOFILE, &limit);
-            limit.rlim_cur = 256;
-            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::string("setrlimit failed");
-            if (spare >= 0) {
-                std::vector<int> taken;
-                for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;) taken.push_back(fd);
-                if (errno != EMFILE || taken.size() < static_cast<std::size_t>(spare))
-                    return std::string("could not take the descriptors");
-                for (int i = 0; i < spare; ++i) {
-                    close(taken.back());
-                    taken.pop_back();
-                }
-            }
+            const std::string limited = LimitDescriptors(spare);
+            if (!limited.empty()) return limited;
             const int before = OpenDescriptors();
             const std::string total = Show(disk::FolderTotal(path));
             return total + " leaked " + std::to_string(OpenDescriptors() - before);
@@ -442,20 +451,8 @@ TEST_P(FolderTotal, WideDeepTreesUnderLowOpenFilesLimits) {
     for (const int spare : {-1, 12}) {
         SCOPED_TRACE(spare < 0 ? "limit 256" : "a dozen descriptors to spare");
         const ChildOutcome outcome = RunInChild([&](int&) {
-            rlimit limit;
-            getrlimit(RLIMIT_NOFILE, &limit);
-            limit.rlim_cur = 256;
-            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::string("setrlimit failed");
-            std::vector<int> taken;
-            if (spare >= 0) {
-                for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;) taken.push_back(fd);
-                if (errno != EMFILE || taken.size() < static_cast<std::size_t>(spare))
-                    return std::string("could not take the descriptors");
-                for (int i = 0; i < spare; ++i) {
-                    close(taken.back());
-                    taken.pop_back();
-                }
-            }
+            const std::string limited = LimitDescriptors(spare);
+            if (!limited.empty()) return limited;
             const int before = OpenDescriptors();
             // Sampled only with handles to spare: the sampler counts them
             // through a handle of its own (and under UndefinedBehaviorSanitizer
