@@ -29,7 +29,21 @@
 #   FRESH_ROOT_KEEP=1 keep the try's root afterwards (it is removed by default)
 set -euo pipefail
 
+# Used by the script itself, under a lock: puts every package file of the
+# folder $2 that the folder $3 lacks into $3, as a hard link where both are on
+# one file system, else as a copy (made under a temporary name, then renamed,
+# so that a try that is stopped leaves no part of a file behind).
+if [[ ${1:-} == --share-packages ]]; then
+    for f in "$2"/*.deb; do
+        [[ -f $f && ! -e $3/${f##*/} ]] || continue
+        ln "$f" "$3/" 2>/dev/null ||
+            { cp "$f" "$3/.${f##*/}.part" && mv "$3/.${f##*/}.part" "$3/${f##*/}"; } || exit 1
+    done
+    exit 0
+fi
+
 here=$(cd "$(dirname "$0")/.." && pwd)
+self=$here/tools/fresh-root.sh
 mode=${1:-}
 case "$mode" in
 run | test | all) ;;
@@ -115,7 +129,7 @@ if [[ ! -f $base/.complete ]]; then
     log "making the base root $base: $suite from $mirror (debootstrap --variant=minbase)"
     rm -rf "$base.partial"
     if ! debootstrap --variant=minbase --include=git,ca-certificates "$suite" "$base.partial" \
-        "$mirror" >"$logs/debootstrap.log" 2>&1; then
+        "$mirror" >"$logs/debootstrap.log" 2>&1 {base_lock}>&-; then
         tail -n 30 "$logs/debootstrap.log" >&2
         die "debootstrap failed (log: $logs/debootstrap.log)"
     fi
@@ -123,7 +137,8 @@ if [[ ! -f $base/.complete ]]; then
     mv "$base.partial" "$base"
     echo "$mirror $suite" >"$base/.complete"
 fi
-flock -u "$base_lock"
+# (Closed, not only unlocked: nothing started later may hold it.)
+exec {base_lock}>&-
 
 kept=$cache/apt-archives-$suite
 root=$(mktemp -d "$work/root-XXXXXX")
@@ -141,10 +156,8 @@ cleanup() {
     done
     [[ -z $xvfb_pid ]] || kill "$xvfb_pid" 2>/dev/null || true
     # What the try downloaded is kept for the next one.
-    if [[ -d $root/var/cache/apt/archives ]]; then
-        flock "$kept.lock" find "$root/var/cache/apt/archives" -maxdepth 1 -name '*.deb' \
-            -exec cp -n -t "$kept" {} + 2>/dev/null
-    fi
+    [[ -d $root/var/cache/apt/archives ]] &&
+        flock "$kept.lock" "$self" --share-packages "$root/var/cache/apt/archives" "$kept"
     # Every mount under the root, deepest first.
     local m
     awk -v r="$root/" 'index($2 "/", r) == 1 { print $2 }' /proc/self/mounts | sort -r |
@@ -185,8 +198,7 @@ mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
 # it ends.
 archives=$root/var/cache/apt/archives
 mkdir -p "$kept" "$archives/partial"
-flock "$kept.lock" bash -c 'find "$1" -maxdepth 1 -name "*.deb" -exec cp -l -t "$2" {} + 2>/dev/null ||
-    find "$1" -maxdepth 1 -name "*.deb" -exec cp -n -t "$2" {} +' - "$kept" "$archives"
+flock "$kept.lock" "$self" --share-packages "$kept" "$archives"
 cp -L /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 
 in_root() { chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb \
@@ -208,19 +220,19 @@ umount "$root/mnt/origin"
 
 run_check() {
     log "./dev.sh run on a private Xvfb (log: $logs/run.log)"
-    local display
-    for display in $(seq 90 190); do
-        [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]] || break
-    done
-    mkdir -p "$root/tmp/.X11-unix"
-    Xvfb ":$display" -noreset -screen 0 1280x1024x24 -nolisten tcp >"$logs/xvfb.log" 2>&1 &
+    # Xvfb takes the first free display itself and says which (-displayfd):
+    # tries running at the same time never pick the same one.
+    local display= fifo
+    fifo=$(mktemp -u "$work/displayfd-XXXXXX")
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" \
+        >"$logs/xvfb.log" 2>&1 &
     xvfb_pid=$!
-    local i
-    for i in $(seq 100); do
-        [[ -S /tmp/.X11-unix/X$display ]] && break
-        sleep 0.1
-    done
-    [[ -S /tmp/.X11-unix/X$display ]] || die "Xvfb :$display did not start"
+    read -r -t 30 display <"$fifo" || true
+    rm -f "$fifo"
+    [[ -n $display ]] && kill -0 "$xvfb_pid" 2>/dev/null ||
+        { cat "$logs/xvfb.log" >&2; die "Xvfb did not start"; }
+    mkdir -p "$root/tmp/.X11-unix"
     mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
 
     local start=$SECONDS
