@@ -201,8 +201,6 @@ Yardsticks BuildYardsticks(const std::string& sources, const std::string& into) 
     return built;
 }
 
-// The walk in this process on the path given, and the peers and yardsticks
-// as child processes, on `tree`.
 // The walkers whose names contain one of the comma-separated `only` (all when
 // it is empty); the first, the walk's chosen path, always stays.
 std::vector<Walker> Only(std::vector<Walker> walkers, const std::string& only) {
@@ -222,6 +220,8 @@ std::vector<Walker> Only(std::vector<Walker> walkers, const std::string& only) {
     return kept;
 }
 
+// The walk in this process on the path given, and the peers and yardsticks
+// as child processes, on `tree`.
 std::vector<Walker> Walkers(const std::string& tree, const Yardsticks& yardsticks) {
     using disk::walk::Path;
     auto ours = [tree](Path path) {

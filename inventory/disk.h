@@ -133,9 +133,11 @@ std::optional<std::uint64_t> FileSizeAt(const Folder& folder, const std::string&
 //
 // `folders`, when given, receives for each of `names` whether the entry is
 // itself a folder as its status says (a link to a folder is not), whatever
-// kind the listing gave it; such an entry has no size here. It costs no
-// status of its own: only where the status taken for the size says folder is
-// the entry looked at once more without following a link.
+// kind the listing gave it; such an entry has no size here. Where a size is
+// taken it costs no status of its own: only where the status taken for the
+// size says folder is the entry looked at once more without following a
+// link. On a kernel interface file system, where files get no size, it
+// takes one status an entry for the kind alone.
 std::vector<std::optional<std::uint64_t>> FileSizesAt(const Folder& folder,
                                                       const std::vector<std::string>& names,
                                                       std::vector<bool>* folders = nullptr);

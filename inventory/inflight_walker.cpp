@@ -137,7 +137,8 @@ private:
             Park(std::move(child.fd));
             return true;
         }
-        // A sub-folder opened ahead came without the levels' bound.
+        // Within the levels' bound before it is entered: one opened ahead
+        // came without it (one opened here has made room already).
         m_Levels.MakeRoomForChild();
         m_Levels.Enter(name, length);
         OpenAhead(depth + 1);

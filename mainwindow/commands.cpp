@@ -46,7 +46,9 @@ void MainWindow::OnPathFieldEnter() {
     wxWindow* start = FindWindow(ID_BUTTON);
     wxCommandEvent pressed(wxEVT_BUTTON, ID_BUTTON);
     pressed.SetEventObject(start);
-    start->GetEventHandler()->ProcessEvent(pressed);
+    // Handled as the toolkit handles a click: an exception thrown by the scan
+    // is caught there, not left to unwind through GTK's signal emission.
+    start->HandleWindowEvent(pressed);
 }
 
 void MainWindow::OnListctrlItemActivated(wxListEvent& event) {

@@ -101,8 +101,7 @@ TEST_F(QueuedStartTest, StartPressedDuringAScanStartsNoSecondScan) {
         press();
         WaitFor("the check box clicked during the scan to change",
                 [&] { return hidden->GetValue() != wasTicked; });
-        RunPendingEvents(500);  // whatever else is queued (a key's press of
-                                // a button comes from a timer)
+        RunPendingEvents(500);  // whatever else is queued
         pressDuringScan = false;
         EXPECT_EQ(reports, first) << "the folder was walked again";
         EXPECT_EQ(presses - pressesBefore, 2) << "both presses reached the button";
