@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -144,6 +146,23 @@ Counts Mount::TakeCounts() {
         if (kind == "other") counts.other = n;
     }
     return counts;
+}
+
+double Mount::ProcessorSeconds() const {
+    if (m_Pid <= 0) return 0;
+    std::ifstream file("/proc/" + std::to_string(m_Pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    // The fields after the program's name, which ends at the last ')': the
+    // state is the first of them, utime and stime the 12th and 13th.
+    const std::size_t end = stat.rfind(')');
+    if (end == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(end + 1));
+    std::string field;
+    double ticks = 0;
+    for (int i = 1; i <= 13 && fields >> field; ++i)
+        if (i >= 12) ticks += std::strtod(field.c_str(), nullptr);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 }  // namespace slowfs

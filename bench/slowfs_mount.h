@@ -48,6 +48,10 @@ public:
     // The requests answered since the last call (or since mounting).
     Counts TakeCounts();
 
+    // The processor time slowfs has used since it started (user and system,
+    // all its threads), in seconds; 0 when it cannot be read.
+    double ProcessorSeconds() const;
+
 private:
     std::string m_Path;
     std::string m_Why;

@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <liburing.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -205,6 +207,59 @@ std::uint64_t StartScanFiles(const std::string& path, disk::walk::Path forced, b
     return total;
 }
 
+// The yardstick for the Start scan's file pass: the statx of each of `names`
+// in the folder at `path` (links followed, no refetch of attributes, as the
+// pass asks), `bound` of them in flight through a bare io_uring ring, with
+// the ring's workers as many as that; no listing and nothing else. The total
+// of the regular files' sizes.
+std::uint64_t StatusRequestsAlone(const std::string& path, const std::vector<std::string>& names,
+                                  unsigned bound) {
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Check(fd >= 0, path);
+    io_uring ring;
+    Check(io_uring_queue_init(bound, &ring, 0) == 0, "io_uring_queue_init");
+    unsigned workers[2] = {bound, bound};
+    io_uring_register_iowq_max_workers(&ring, workers);
+    std::vector<struct statx> answers(bound);
+    std::vector<unsigned> free;
+    for (unsigned i = 0; i < bound; ++i) free.push_back(i);
+    std::uint64_t total = 0;
+    std::size_t next = 0, inFlight = 0;
+    while (next < names.size() || inFlight > 0) {
+        for (; !free.empty() && next < names.size(); ++next, ++inFlight) {
+            const unsigned slot = free.back();
+            free.pop_back();
+            io_uring_sqe* sqe = io_uring_get_sqe(&ring);
+            io_uring_prep_statx(sqe, fd, names[next].c_str(), AT_STATX_DONT_SYNC,
+                                STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_INO, &answers[slot]);
+            io_uring_sqe_set_data64(sqe, slot);
+        }
+        io_uring_submit_and_wait(&ring, 1);
+        io_uring_cqe* cqe = nullptr;
+        while (io_uring_peek_cqe(&ring, &cqe) == 0) {
+            const auto slot = static_cast<unsigned>(io_uring_cqe_get_data64(cqe));
+            if (cqe->res == 0 && S_ISREG(answers[slot].stx_mode)) total += answers[slot].stx_size;
+            io_uring_cqe_seen(&ring, cqe);
+            free.push_back(slot);
+            --inFlight;
+        }
+    }
+    io_uring_queue_exit(&ring);
+    close(fd);
+    return total;
+}
+
+// Processor time of this process so far (every thread, the ring's workers
+// too), in seconds.
+double OwnProcessorSeconds() {
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // A chain of `levels` folders beneath `path`, each with one file of 1 byte.
 void MakeChain(const std::string& path, int levels) {
     Check(mkdir(path.c_str(), 0755) == 0, path);
@@ -354,26 +409,76 @@ bool RunSlowFsBench(const SlowFsOptions& options) {
             Print("  with a progress observer", flatWith, 0, 0);
             std::printf("     observer / without: %.3f (best of each)\n",
                         flatWith.Best() / flatWithout.Best());
+            // The untimed first run looked every name up for the first time.
+            std::printf(
+                "     the first run, every name new to the kernel: %.3f s, %.2f ms a file at "
+                "%.1f ms a request\n",
+                flatWithout.first, 1000 * flatWithout.first / kFlatFiles, micros / 1000.0);
         }
-        if (micros != 1000) continue;
-        std::printf("   flat folder: the Start scan's files (listing and sizes)\n");
-        const Runs scanChosen = Time(
-            mount, options.repeat, [&] { return StartScanFiles(flat, P::Chosen, false); }, true);
-        const Runs scanSerial =
-            Time(mount, 1, [&] { return StartScanFiles(flat, P::Serial, true); });
-        Print("sizes in flight (chosen)", scanChosen, scanSerial.Best(), 0);
-        Print("one FileSizeAt at a time (serial)", scanSerial, 0, 0);
+        if (micros < 1000) continue;
+        // The names are known to the kernel by now (the totals above met
+        // them first), as they are to a scan of a folder listed a moment ago.
+        std::printf(
+            "   flat folder: the Start scan's files (listing and sizes) beside their status "
+            "requests alone\n");
+        std::vector<std::string> flatNames;
+        {
+            std::vector<disk::Entry> entries;
+            disk::ListFolder(flat, entries);
+            for (const disk::Entry& e : entries)
+                if (!e.isFolder) flatNames.push_back(e.name);
+        }
+        const auto scan = [&] { return StartScanFiles(flat, P::Chosen, false); };
+        const auto alone = [&] { return StatusRequestsAlone(flat, flatNames, 128); };
+        Runs scanChosen, requestsAlone;
+        const double ownBefore = OwnProcessorSeconds();
+        const double slowfsBefore = mount.ProcessorSeconds();
+        const auto runsStart = Clock::now();
+        // Interleaved, one run of each at a time.
+        for (int i = 0; i < options.repeat; ++i) {
+            const Runs a = Time(mount, 1, scan);
+            const Runs b = Time(mount, 1, alone);
+            if (i == 0) {
+                scanChosen = a;
+                requestsAlone = b;
+            } else {
+                scanChosen.seconds.push_back(a.Best());
+                requestsAlone.seconds.push_back(b.Best());
+            }
+        }
+        const double wall = std::chrono::duration<double>(Clock::now() - runsStart).count();
+        const double own = OwnProcessorSeconds() - ownBefore;
+        const double served = mount.ProcessorSeconds() - slowfsBefore;
+        Runs scanSerial;
+        if (micros == 1000)
+            scanSerial = Time(mount, 1, [&] { return StartScanFiles(flat, P::Serial, true); });
+        Print("sizes in flight (chosen)", scanChosen, scanSerial.ran ? scanSerial.Best() : 0, 0);
+        Print("their statx alone, 128 in flight", requestsAlone, 0, 0);
+        if (micros == 1000) Print("one FileSizeAt at a time (serial)", scanSerial, 0, 0);
+        const double floor128 = kFlatFiles * latency / 128;
+        std::printf(
+            "     the scan / its statx alone: %.2f (best of each); / %d x the latency / 128 "
+            "(%.3f s): %.2f\n",
+            scanChosen.Best() / requestsAlone.Best(), kFlatFiles, floor128,
+            scanChosen.Best() / floor128);
+        std::printf("     requests of one scan: %s\n     of its statx alone: %s\n",
+                    scanChosen.requests.Show().c_str(), requestsAlone.requests.Show().c_str());
+        cpu_set_t cpus;
+        const int processors = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
+        std::printf(
+            "     processor time over these %.2f s: this process %.2f s (the ring's workers "
+            "too), slowfs %.2f s, on %d processors\n",
+            wall, own, served, processors);
         if (options.bounds) {
             for (const unsigned bound : {16u, 32u, 64u, 128u, 256u}) {
                 disk::walk::SetInFlightBound(bound);
-                const Runs b = Time(
-                    mount, options.repeat, [&] { return StartScanFiles(flat, P::Chosen, false); },
-                    true);
+                const Runs b = Time(mount, options.repeat, scan, true);
                 const std::string label = "  at most " + std::to_string(bound) + " in flight";
-                Print(label.c_str(), b, scanSerial.Best(), 0);
+                Print(label.c_str(), b, scanSerial.ran ? scanSerial.Best() : 0, 0);
             }
             disk::walk::SetInFlightBound(defaultBound);
         }
+        if (micros != 1000) continue;
         std::printf("   flat folder: its total\n");
         const auto flatTotal = [&] { return TotalOf(flat, P::Chosen); };
         const Runs flatChosen = Time(mount, options.repeat, flatTotal, true);

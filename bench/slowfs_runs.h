@@ -1,7 +1,9 @@
 // The walk benchmark's runs on slowfs, the latency-injecting FUSE file system:
 // the in-flight walk, the serial walk forced, the walk as it was before (one
 // fstatat per file) and du, ncdu and gdu, side by side, time and requests of
-// each.
+// each; and the Start scan's file pass of one flat folder beside the same
+// statx requests alone through a bare ring, with the processor time the
+// runs took on this side and in slowfs.
 #pragma once
 
 #include <string>
