@@ -26,8 +26,10 @@
 //   files          a Start scan of a flat folder of 200,000 files with the
 //                  pacing (rows drawn as it goes, the progress line) and
 //                  without (its clock stopped: drawn only at the start and the
-//                  end), beside DisplayList of the same rows from memory, and
-//                  the memory a row costs at the end of the scan;
+//                  end), beside DisplayList of the same rows from memory and
+//                  the scan's disk work alone (its listing and the status of
+//                  every file, in its batches), and the memory a row costs at
+//                  the end of the scan;
 //   memory         the resident set size sampled during a scan of 40,000
 //                  sub-folders (flat, whatever the number of repaints).
 // "list_bench scans" runs only these; "list_bench list N..." only the table;
@@ -70,6 +72,7 @@
 
 #include "app.h"
 #include "appearance.h"
+#include "disk.h"
 #include "item.h"
 #include "mainwindow.h"
 #include "inventory_builder.h"
@@ -341,11 +344,31 @@ long ResidentKiB() {
 // The heap in use (freed and reused memory does not blur it), KiB.
 long HeapKiB() { return static_cast<long>(mallinfo2().uordblks / 1024); }
 
+// The disk work of a Start scan of `folder` alone: its listing and the status
+// of every file, asked in the batches the scan asks them in.
+void DiskWorkAlone(const std::string& folder) {
+    const disk::Folder listed = disk::Folder::Open(folder);
+    std::vector<disk::Entry> entries;
+    disk::ListFolder(listed, entries);
+    constexpr std::size_t kBatch = 4096;
+    std::size_t sized = 0;
+    for (std::size_t first = 0; first < entries.size(); first += kBatch) {
+        std::vector<std::string> names;
+        for (std::size_t i = first; i < std::min(entries.size(), first + kBatch); ++i)
+            names.push_back(entries[i].name);
+        std::vector<bool> folders;
+        for (const auto& size : disk::FileSizesAt(listed, names, &folders))
+            if (size) ++sized;
+    }
+    if (sized != entries.size())
+        std::fprintf(stderr, "warning: %zu of %zu entries sized\n", sized, entries.size());
+}
+
 // A Start scan of one flat folder of `count` empty files, with the pacing and
-// with its clock stopped, beside DisplayList of the same rows from memory, in
-// interleaved rounds (the order turning each round); then the memory a row
-// costs at the end of a scan: the heap in use and the resident set against
-// the empty window's.
+// with its clock stopped, beside DisplayList of the same rows from memory and
+// the scan's disk work alone, in interleaved rounds (the order turning each
+// round); then the memory a row costs at the end of a scan: the heap in use
+// and the resident set against the empty window's.
 void FlatFolder(MainWindow* window, const Scratch& scratch, long count, int rounds,
                 Clock::time_point stopped) {
     std::fprintf(stderr, "making %ld files...\n", count);
@@ -356,7 +379,7 @@ void FlatFolder(MainWindow* window, const Scratch& scratch, long count, int roun
         else
             Access(window).SetPacingClock([stopped] { return stopped; });
     };
-    Time paced, unpaced, shown;
+    Time paced, unpaced, shown, diskWork;
     auto scan = [&](bool withPacing) {
         clock(withPacing);
         (withPacing ? paced : unpaced).KeepFaster(StartScan(window, files));
@@ -373,6 +396,7 @@ void FlatFolder(MainWindow* window, const Scratch& scratch, long count, int roun
     };
     for (int round = 0; round < rounds; ++round) {
         std::fprintf(stderr, "round %d of %d on %ld files...\n", round + 1, rounds, count);
+        diskWork.KeepFaster(Timed([&] { DiskWorkAlone(files); }));
         switch (round % 3) {
             case 0:
                 scan(true), fill(), scan(false);
@@ -408,9 +432,14 @@ void FlatFolder(MainWindow* window, const Scratch& scratch, long count, int roun
     line("scan, with pacing", paced);
     line("scan, clock stopped", unpaced);
     line("DisplayList from memory", shown);
+    line("the scan's disk work alone", diskWork);
     std::printf("%28s %9.2f%% %9.2f%%\n", "cost of the pacing",
                 100.0 * (paced.wall - unpaced.wall) / unpaced.wall,
                 100.0 * (paced.cpu - unpaced.cpu) / unpaced.cpu);
+    std::printf("%28s %10.3f %10.3f %13.2fx %13.2fx\n", "scan - DisplayList - disk",
+                unpaced.wall - shown.wall - diskWork.wall, unpaced.cpu - shown.cpu - diskWork.cpu,
+                (unpaced.wall - shown.wall - diskWork.wall) / shown.wall,
+                (unpaced.cpu - shown.cpu - diskWork.cpu) / shown.cpu);
     std::printf(
         "\nMemory a row at the end of the scan: heap in use %.0f bytes, resident set %.0f "
         "bytes\n(%ld KiB and %ld KiB over the emptied window's %ld KiB and %ld KiB)\n",
