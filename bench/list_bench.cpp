@@ -26,8 +26,10 @@
 //   files          a Start scan of a flat folder of 200,000 files with the
 //                  pacing (rows drawn as it goes, the progress line) and
 //                  without (its clock stopped: drawn only at the start and the
-//                  end), beside DisplayList of the same rows from memory, and
-//                  the memory a row costs at the end of the scan;
+//                  end), beside DisplayList of the same rows from memory and
+//                  the scan's disk work alone (its listing and the status of
+//                  every file, in its batches), and the memory a row costs at
+//                  the end of the scan;
 //   memory         the resident set size sampled during a scan of 40,000
 //                  sub-folders (flat, whatever the number of repaints).
 // "list_bench scans" runs only these; "list_bench list N..." only the table;
@@ -44,6 +46,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <ftw.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +73,7 @@
 
 #include "app.h"
 #include "appearance.h"
+#include "disk.h"
 #include "item.h"
 #include "mainwindow.h"
 #include "inventory_builder.h"
@@ -90,14 +94,24 @@ void Pump(int ms) {
     } while (Clock::now() < until);
 }
 
-// Seconds of wall-clock time and of this thread's CPU time.
+// Seconds of wall-clock time and of this thread's CPU time, and the page
+// faults the process took meanwhile (each one a page of memory the system
+// handed out anew).
 struct Time {
     double wall = 1e30, cpu = 1e30;
+    long faults = -1;
     void KeepFaster(const Time& t) {
+        if (t.wall < wall) faults = t.faults;
         wall = std::min(wall, t.wall);
         cpu = std::min(cpu, t.cpu);
     }
 };
+
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 double ThreadCpuSeconds() {
     timespec ts{};
@@ -106,10 +120,12 @@ double ThreadCpuSeconds() {
 }
 
 Time Timed(const std::function<void()>& work) {
+    const long faults = MinorFaults();
     const double cpu = ThreadCpuSeconds();
     const auto start = Clock::now();
     work();
-    return {std::chrono::duration<double>(Clock::now() - start).count(), ThreadCpuSeconds() - cpu};
+    return {std::chrono::duration<double>(Clock::now() - start).count(), ThreadCpuSeconds() - cpu,
+            MinorFaults() - faults};
 }
 
 // A root folder (index 0) with `count` children: every fifth a folder, sizes
@@ -341,11 +357,31 @@ long ResidentKiB() {
 // The heap in use (freed and reused memory does not blur it), KiB.
 long HeapKiB() { return static_cast<long>(mallinfo2().uordblks / 1024); }
 
+// The disk work of a Start scan of `folder` alone: its listing and the status
+// of every file, asked in the batches the scan asks them in.
+void DiskWorkAlone(const std::string& folder) {
+    const disk::Folder listed = disk::Folder::Open(folder);
+    std::vector<disk::Entry> entries;
+    disk::ListFolder(listed, entries);
+    constexpr std::size_t kBatch = 4096;
+    std::size_t sized = 0;
+    for (std::size_t first = 0; first < entries.size(); first += kBatch) {
+        std::vector<std::string> names;
+        for (std::size_t i = first; i < std::min(entries.size(), first + kBatch); ++i)
+            names.push_back(entries[i].name);
+        std::vector<bool> folders;
+        for (const auto& size : disk::FileSizesAt(listed, names, &folders))
+            if (size) ++sized;
+    }
+    if (sized != entries.size())
+        std::fprintf(stderr, "warning: %zu of %zu entries sized\n", sized, entries.size());
+}
+
 // A Start scan of one flat folder of `count` empty files, with the pacing and
-// with its clock stopped, beside DisplayList of the same rows from memory, in
-// interleaved rounds (the order turning each round); then the memory a row
-// costs at the end of a scan: the heap in use and the resident set against
-// the empty window's.
+// with its clock stopped, beside DisplayList of the same rows from memory and
+// the scan's disk work alone, in interleaved rounds (the order turning each
+// round); then the memory a row costs at the end of a scan: the heap in use
+// and the resident set against the empty window's.
 void FlatFolder(MainWindow* window, const Scratch& scratch, long count, int rounds,
                 Clock::time_point stopped) {
     std::fprintf(stderr, "making %ld files...\n", count);
@@ -356,7 +392,7 @@ void FlatFolder(MainWindow* window, const Scratch& scratch, long count, int roun
         else
             Access(window).SetPacingClock([stopped] { return stopped; });
     };
-    Time paced, unpaced, shown;
+    Time paced, unpaced, shown, diskWork;
     auto scan = [&](bool withPacing) {
         clock(withPacing);
         (withPacing ? paced : unpaced).KeepFaster(StartScan(window, files));
@@ -373,6 +409,7 @@ void FlatFolder(MainWindow* window, const Scratch& scratch, long count, int roun
     };
     for (int round = 0; round < rounds; ++round) {
         std::fprintf(stderr, "round %d of %d on %ld files...\n", round + 1, rounds, count);
+        diskWork.KeepFaster(Timed([&] { DiskWorkAlone(files); }));
         switch (round % 3) {
             case 0:
                 scan(true), fill(), scan(false);
@@ -393,30 +430,45 @@ void FlatFolder(MainWindow* window, const Scratch& scratch, long count, int roun
     Pump(100);
     malloc_trim(0);
     const long heapBefore = HeapKiB(), rssBefore = ResidentKiB();
-    Access(window).GetContent(wxString::FromUTF8(files), 0, 0);
+    // With the memory the heap had given back to the system, as at the first
+    // scan of a program just started: every page of its rows is a new one.
+    const Time trimmed = Timed([&] { Access(window).GetContent(wxString::FromUTF8(files), 0, 0); });
     const long heapAfter = HeapKiB(), rssAfter = ResidentKiB();
+    // Of that, the list's rows: what emptying the list gives back.
+    Access(window).ListCtrl()->ClearAll();
+    const long heapRowsGone = HeapKiB();
 
     std::printf(
         "\nStart scan of a flat folder of %ld files beside DisplayList of the same rows\n"
         "from memory, fastest of %d interleaved rounds, seconds\n\n",
         count, rounds);
-    std::printf("%28s %10s %10s %14s %14s\n", "", "wall", "CPU", "/ DisplayList", "(CPU)");
+    std::printf("%28s %10s %10s %14s %14s %12s\n", "", "wall", "CPU", "/ DisplayList", "(CPU)",
+                "page faults");
     auto line = [&](const char* what, const Time& t) {
-        std::printf("%28s %10.3f %10.3f %13.2fx %13.2fx\n", what, t.wall, t.cpu,
-                    t.wall / shown.wall, t.cpu / shown.cpu);
+        std::printf("%28s %10.3f %10.3f %13.2fx %13.2fx %12ld\n", what, t.wall, t.cpu,
+                    t.wall / shown.wall, t.cpu / shown.cpu, t.faults);
     };
     line("scan, with pacing", paced);
     line("scan, clock stopped", unpaced);
     line("DisplayList from memory", shown);
+    line("the scan's disk work alone", diskWork);
+    line("scan, heap trimmed first", trimmed);
     std::printf("%28s %9.2f%% %9.2f%%\n", "cost of the pacing",
                 100.0 * (paced.wall - unpaced.wall) / unpaced.wall,
                 100.0 * (paced.cpu - unpaced.cpu) / unpaced.cpu);
+    std::printf("%28s %10.3f %10.3f %13.2fx %13.2fx\n", "scan - DisplayList - disk",
+                unpaced.wall - shown.wall - diskWork.wall, unpaced.cpu - shown.cpu - diskWork.cpu,
+                (unpaced.wall - shown.wall - diskWork.wall) / shown.wall,
+                (unpaced.cpu - shown.cpu - diskWork.cpu) / shown.cpu);
     std::printf(
         "\nMemory a row at the end of the scan: heap in use %.0f bytes, resident set %.0f "
-        "bytes\n(%ld KiB and %ld KiB over the emptied window's %ld KiB and %ld KiB)\n",
+        "bytes\n(%ld KiB and %ld KiB over the emptied window's %ld KiB and %ld KiB); of the "
+        "heap,\nthe list's row %.0f bytes, the inventory's item and the rest %.0f bytes\n",
         1024.0 * static_cast<double>(heapAfter - heapBefore) / static_cast<double>(count),
         1024.0 * static_cast<double>(rssAfter - rssBefore) / static_cast<double>(count),
-        heapAfter - heapBefore, rssAfter - rssBefore, heapBefore, rssBefore);
+        heapAfter - heapBefore, rssAfter - rssBefore, heapBefore, rssBefore,
+        1024.0 * static_cast<double>(heapAfter - heapRowsGone) / static_cast<double>(count),
+        1024.0 * static_cast<double>(heapRowsGone - heapBefore) / static_cast<double>(count));
 }
 
 void Scans(MainWindow* window) {
