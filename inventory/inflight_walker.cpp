@@ -26,13 +26,43 @@ constexpr std::size_t kMaxOpenAhead = 24;
 constexpr std::size_t kMaxOpenAheadInFolder = 4;
 
 // A sub-folder whose openat was handed to the ring ahead of the walk.
+//
+// While the walk would wait for the open of the sub-folder it goes into
+// next, it reads one whose open has come back instead (in any level): its
+// files' statx go to the ring and the names of its sub-folders are kept here,
+// so that going into it later needs no read, and the first of those
+// sub-folders are opened ahead in turn. Its files are then counted, so it is
+// never read again: when its handle has to go (the process is short of
+// handles, its level's handle is given up) what was read is kept, and the
+// walk reaches it again by name, only as the same folder.
 struct Ahead {
-    // Where its name starts in its level's `pending`.
+    // Where its name starts in the `pending` of its folder.
     std::size_t offset = 0;
     // In flight while set.
     Request* request = nullptr;
     UniqueFd fd;
     int error = 0;
+    // The depth of the level it lies in; for one opened within a folder read
+    // ahead (`nested`), the depth that folder's level will have.
+    std::size_t depth = 0;
+    dev_t parentDev = 0;
+    // Opened within a folder read ahead: read only once that folder is a
+    // level, so that the folders above any folder read are levels.
+    bool nested = false;
+    // Counted in the walker's m_AheadCount: its open in flight or its handle
+    // held.
+    bool counted = false;
+    // Among the walker's folders ready to be read ahead.
+    bool ready = false;
+    // Read ahead: its files are counted and `pending` holds the names of its
+    // sub-folders (none where it is not to be entered: a loop, a kernel
+    // interface file system); its identity in `dev` and `ino`.
+    bool read = false;
+    std::string pending;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    // Its sub-folders opened ahead once it was read (null when none is).
+    std::unique_ptr<std::deque<Ahead>> sub;
 };
 
 namespace {
@@ -54,20 +84,21 @@ public:
     }
 
     // A level's handle goes once nothing in flight names it; what was
-    // opened ahead beneath it goes with it.
+    // opened ahead beneath it goes with it (what was read ahead is kept).
     void Release(UniqueFd fd, std::size_t depth) {
-        DropAhead(depth);
+        DropAhead(depth, true);
         Park(std::move(fd));
     }
 
-    // Out of handles: the sub-folders opened ahead are closed and none is
-    // opened ahead any more; parked handles are closed.
+    // Out of handles: the sub-folders opened ahead are closed (what was read
+    // ahead is kept) and none is opened ahead any more; parked handles are
+    // closed.
     bool FreeSpare() {
         m_AheadLimit = 0;
         // Opens in flight may hold handles as they finish (those dropped are
         // closed as they come).
         bool freed = InFlightCount() > 0 || m_AheadCount > 0;
-        for (std::size_t depth = 0; depth < m_Ahead.size(); ++depth) DropAhead(depth);
+        for (std::size_t depth = 0; depth < m_Ahead.size(); ++depth) DropAhead(depth, true);
         WaitAll();
         return CloseParked() || freed;
     }
@@ -106,16 +137,22 @@ private:
         if (ahead != nullptr && ahead->front().offset == offset) {
             Ahead& next = ahead->front();
             m_AwaitedOpen = name;
-            while (next.request != nullptr) WaitOne();
+            TakeIn();
+            while (next.request != nullptr) {
+                if (!ReadOneAhead()) WaitOne();
+            }
             m_AwaitedOpen = nullptr;
-            fd = std::move(next.fd);
-            error = next.error;
+            Unready(next);
+            Uncount(next);
+            Ahead slot = std::move(next);
+            ahead->pop_front();
+            if (ahead->empty()) m_Ahead[depth].reset();
+            if (slot.read) return EnterRead(slot, name, length);
+            fd = std::move(slot.fd);
+            error = slot.error;
             // Refused for want of handles, or not carried out: opened again
             // below (making room first when short of handles).
-            tried = fd || FinalForTheEntry(next.error);
-            ahead->pop_front();
-            --m_AheadCount;
-            if (ahead->empty()) m_Ahead[depth].reset();
+            tried = fd || FinalForTheEntry(error);
         }
         if (!tried) {
             fd = m_Levels.OpenSubFolder(name);
@@ -130,7 +167,7 @@ private:
         }
 
         Level& child = m_Levels.Child();
-        DropAhead(depth + 1);
+        DropAhead(depth + 1, false);
         child.fd = std::move(fd);
         ReadSubFolder(top.dev, child);
         if (!child.HasPending()) {
@@ -145,6 +182,113 @@ private:
         return true;
     }
 
+    // Goes into the sub-folder `name` (of `length` bytes) of the current
+    // level, read ahead as `slot`: its files are counted already, its names
+    // to visit and what was opened ahead in it are taken over.
+    bool EnterRead(Ahead& slot, const char* name, std::size_t length) {
+        const std::size_t depth = m_Levels.Depth();
+        OpenAhead(depth);
+        if (slot.pending.empty()) return true;  // nothing in it to visit
+        UniqueFd fd = std::move(slot.fd);
+        if (!fd) {
+            // Its handle went since it was read: reached again by name, and
+            // gone into only as the same folder (what it held was counted).
+            fd = m_Levels.OpenSubFolder(name);
+            Status st;
+            if (!fd || slot.ino == 0 || !StatusOf(fd.Get(), st) || st.dev != slot.dev ||
+                st.ino != slot.ino)
+                return true;
+        }
+        Level& child = m_Levels.Child();
+        DropAhead(depth + 1, false);
+        child.fd = std::move(fd);
+        child.pending = std::move(slot.pending);
+        child.dev = slot.dev;
+        child.ino = slot.ino;
+        m_Levels.MakeRoomForChild();
+        m_Levels.Enter(name, length);
+        if (slot.sub) {
+            for (Ahead& opened : *slot.sub) {
+                opened.nested = false;
+                if (opened.fd && !opened.read) MarkReady(opened);
+            }
+            if (m_Ahead.size() <= depth + 1) m_Ahead.resize(depth + 2);
+            m_Ahead[depth + 1] = std::move(slot.sub);
+        }
+        OpenAhead(depth + 1);
+        return true;
+    }
+
+    // Reads the sub-folder opened ahead that the walk goes into soonest of
+    // those whose open has come back (the deepest level's first); false when
+    // there is none.
+    bool ReadOneAhead() {
+        if (m_Ready.empty()) return false;
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < m_Ready.size(); ++i) {
+            const Ahead& a = *m_Ready[i];
+            const Ahead& b = *m_Ready[best];
+            if (a.depth > b.depth || (a.depth == b.depth && a.offset < b.offset)) best = i;
+        }
+        Ahead& slot = *m_Ready[best];
+        Unready(slot);
+        ReadAhead(slot);
+        return true;
+    }
+
+    // Reads the sub-folder opened ahead as `slot` as ReadSubFolder reads a
+    // level's, its loop checked against the levels above it (those down to
+    // its own), and opens the first of its sub-folders ahead. Its handle goes
+    // at once when it has nothing to visit.
+    void ReadAhead(Ahead& slot) {
+        slot.read = true;
+        slot.dev = slot.parentDev;
+        slot.ino = 0;
+        bool read = true;
+        Status st;
+        if (StatusOf(slot.fd.Get(), st)) {
+            if (m_Levels.IsAboveFrom(st.dev, st.ino, slot.depth)) {
+                read = false;
+            } else {
+                slot.dev = st.dev;
+                slot.ino = st.ino;
+                if (st.dev != slot.parentDev && m_Devices.IsKernel(st.dev, slot.fd.Get()))
+                    read = false;
+            }
+        }
+        if (read) ReadFolder(slot.fd.Get(), slot.dev, slot.pending);
+        if (slot.pending.empty()) {
+            Uncount(slot);
+            Park(std::move(slot.fd));
+            return;
+        }
+        if (OpenNext(slot.sub, slot.pending, 0, slot.fd.Get(), slot.dev, slot.depth + 1, true))
+            Flush();
+    }
+
+    void MarkReady(Ahead& slot) {
+        slot.ready = true;
+        m_Ready.push_back(&slot);
+    }
+
+    void Unready(Ahead& slot) {
+        if (!slot.ready) return;
+        slot.ready = false;
+        for (std::size_t i = 0; i < m_Ready.size(); ++i) {
+            if (m_Ready[i] == &slot) {
+                m_Ready[i] = m_Ready.back();
+                m_Ready.pop_back();
+                return;
+            }
+        }
+    }
+
+    void Uncount(Ahead& slot) {
+        if (!slot.counted) return;
+        slot.counted = false;
+        --m_AheadCount;
+    }
+
     // What was opened ahead in the level at `depth`; null when nothing is.
     std::deque<Ahead>* AheadIn(std::size_t depth) {
         return depth < m_Ahead.size() ? m_Ahead[depth].get() : nullptr;
@@ -153,50 +297,84 @@ private:
     // Hands the openat of the next sub-folders of the current level (at
     // `depth`) to the ring, as many as the bounds allow.
     void OpenAhead(std::size_t depth) {
-        if (NoWorkers()) m_AheadLimit = 0;
         Level& level = m_Levels.Top();
         if (!level.fd) return;
-        const std::deque<Ahead>* known = AheadIn(depth);
-        std::size_t at = known == nullptr ? level.next : known->back().offset;
-        if (known != nullptr) at += std::strlen(level.pending.data() + at) + 1;
+        if (m_Ahead.size() <= depth) m_Ahead.resize(depth + 1);
+        if (OpenNext(m_Ahead[depth], level.pending, level.next, level.fd.Get(), level.dev, depth,
+                     false))
+            Flush();
+    }
+
+    // Hands the openat of the sub-folders named in `pending` (from `next`
+    // on, after those in `ahead` already) of the folder open as `fd`, on
+    // `dev`, to the ring, into `ahead`, as many as the bounds allow; true
+    // when it queued any. `depth` and `nested`: see Ahead.
+    bool OpenNext(std::unique_ptr<std::deque<Ahead>>& ahead, const std::string& pending,
+                  std::size_t next, int fd, dev_t dev, std::size_t depth, bool nested) {
+        if (NoWorkers()) m_AheadLimit = 0;
+        std::size_t at = next;
+        if (ahead && !ahead->empty())
+            at = ahead->back().offset + std::strlen(pending.data() + ahead->back().offset) + 1;
         bool queued = false;
-        while (m_AheadCount < m_AheadLimit && at < level.pending.size() &&
-               (known == nullptr || known->size() < kMaxOpenAheadInFolder)) {
-            const char* name = level.pending.data() + at;
+        while (m_AheadCount < m_AheadLimit && at < pending.size() &&
+               (!ahead || ahead->size() < kMaxOpenAheadInFolder)) {
+            const char* name = pending.data() + at;
             const std::size_t length = std::strlen(name);
             Request* r = Take();
             if (!CopyName(r, name, length)) {
                 Return(r);
                 break;
             }
-            r->dirfd = level.fd.Get();
-            r->dev = level.dev;
-            if (m_Ahead.size() <= depth) m_Ahead.resize(depth + 1);
-            if (!m_Ahead[depth]) m_Ahead[depth].reset(new std::deque<Ahead>);
-            known = m_Ahead[depth].get();
-            m_Ahead[depth]->emplace_back();
-            Ahead& slot = m_Ahead[depth]->back();
+            r->dirfd = fd;
+            r->dev = dev;
+            if (!ahead) ahead.reset(new std::deque<Ahead>);
+            ahead->emplace_back();
+            Ahead& slot = ahead->back();
             slot.offset = at;
             slot.request = r;
+            slot.depth = depth;
+            slot.parentDev = dev;
+            slot.nested = nested;
+            slot.counted = true;
             r->ahead = &slot;
             ++m_AheadCount;
             SubmitOpen(r);
             queued = true;
             at += length + 1;
         }
-        if (queued) Flush();
+        return queued;
     }
 
     // Forgets what was opened ahead in the level at `depth`: handles already
     // open are closed, those still in flight are closed when they come.
-    void DropAhead(std::size_t depth) {
-        std::deque<Ahead>* ahead = AheadIn(depth);
-        if (ahead == nullptr) return;
-        for (Ahead& slot : *ahead) {
-            if (slot.request != nullptr) slot.request->ahead = nullptr;
+    // `keepRead`: what was read ahead is kept (its handle given up), since
+    // its files are counted already.
+    void DropAhead(std::size_t depth, bool keepRead) {
+        if (depth < m_Ahead.size()) DropSlots(m_Ahead[depth], keepRead);
+    }
+
+    void DropSlots(std::unique_ptr<std::deque<Ahead>>& ahead, bool keepRead) {
+        if (!ahead) return;
+        std::unique_ptr<std::deque<Ahead>> kept;
+        // By index: closing a handle may take answers in, which fill in the
+        // slots still to come.
+        for (std::size_t i = 0; i < ahead->size(); ++i) {
+            Ahead& slot = (*ahead)[i];
+            if (slot.request != nullptr) {
+                slot.request->ahead = nullptr;
+                slot.request = nullptr;
+            }
+            Unready(slot);
+            Uncount(slot);
+            DropSlots(slot.sub, false);
+            // Requests in flight may name a handle read ahead.
+            Park(std::move(slot.fd));
+            if (keepRead && slot.read) {
+                if (!kept) kept.reset(new std::deque<Ahead>);
+                kept->push_back(std::move(slot));
+            }
         }
-        m_AheadCount -= ahead->size();
-        m_Ahead[depth].reset();
+        ahead = std::move(kept);
     }
 
     // Reads the sub-folder just opened as `child.fd`, whose parent lies on
@@ -286,9 +464,11 @@ private:
         if (r.kind == Request::kOpen) {
             UniqueFd fd(res >= 0 ? res : -1);
             if (r.ahead == nullptr) return;  // dropped meanwhile: closed here
-            r.ahead->request = nullptr;
-            r.ahead->fd = std::move(fd);
-            r.ahead->error = res < 0 ? -res : 0;
+            Ahead& slot = *r.ahead;
+            slot.request = nullptr;
+            slot.fd = std::move(fd);
+            slot.error = res < 0 ? -res : 0;
+            if (slot.fd && !slot.nested) MarkReady(slot);
             // Short of handles, or no worker to open them: open nothing
             // ahead from now on.
             if (res == -EMFILE || res == -ENFILE || NoWorkers()) m_AheadLimit = 0;
@@ -376,6 +556,9 @@ private:
     // What was opened ahead, level by level (a level with nothing opened
     // ahead holds none, so a deep tree costs a pointer a level).
     std::vector<std::unique_ptr<std::deque<Ahead>>> m_Ahead;
+    // Opened ahead, not nested, its open come back with a handle, not read.
+    std::vector<Ahead*> m_Ready;
+    // Opened ahead with the open in flight or the handle held, nested or not.
     std::size_t m_AheadCount = 0;
     std::size_t m_AheadLimit = kMaxOpenAhead;
     // The name of the sub-folder whose open the walk waits for, if any.

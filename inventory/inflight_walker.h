@@ -7,6 +7,8 @@
 // sub-folders to io_uring, up to InFlightBound() requests at once, and goes on
 // reading folders (getdents64 stays synchronous) while the kernel's io_uring
 // workers carry the requests out; their answers are taken in as they come.
+// Where it would wait for the open of the sub-folder it goes into next, it
+// reads one opened ahead whose open has come back instead.
 // The program starts no thread of its own and takes no lock: the workers are
 // the kernel's, as its readahead is.
 //

@@ -74,6 +74,11 @@ void InFlight::WaitOne() {
         while (io_uring_submit_and_wait(&m_Ring, 1) == -EINTR) {}
         break;
     }
+    TakeIn();
+}
+
+void InFlight::TakeIn() {
+    io_uring_cqe* cqe = nullptr;
     while (io_uring_peek_cqe(&m_Ring, &cqe) == 0) {
         Request* r = static_cast<Request*>(io_uring_cqe_get_data(cqe));
         const int res = cqe->res;

@@ -126,6 +126,9 @@ protected:
     // no answer StillWaiting is called.
     void WaitOne();
 
+    // Takes in every answer there is, waiting for none.
+    void TakeIn();
+
     // Waits until nothing is in flight.
     void WaitAll() {
         while (m_InFlight > 0) WaitOne();

@@ -17,9 +17,9 @@ Level& OpenLevels::Start(UniqueFd fd, dev_t dev, ino_t ino, std::vector<FolderKe
     return start;
 }
 
-bool OpenLevels::IsAbove(dev_t dev, ino_t ino) const {
+bool OpenLevels::IsAboveFrom(dev_t dev, ino_t ino, std::size_t depth) const {
     if (ino == 0) return false;
-    for (std::size_t d = 0; d <= m_Depth; ++d) {
+    for (std::size_t d = 0; d <= depth && d <= m_Depth; ++d) {
         if (m_Levels[d].ino == ino && m_Levels[d].dev == dev) return true;
     }
     for (const FolderKey& key : m_Outer) {

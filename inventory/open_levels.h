@@ -104,7 +104,11 @@ public:
 
     // Whether the folder of device `dev` and inode `ino` is the current level
     // or a level above it (or one of the folders above the start): a loop.
-    bool IsAbove(dev_t dev, ino_t ino) const;
+    bool IsAbove(dev_t dev, ino_t ino) const { return IsAboveFrom(dev, ino, m_Depth); }
+
+    // The same for a folder beneath the level at `depth` (at most the current
+    // one): whether it is that level or one above it.
+    bool IsAboveFrom(dev_t dev, ino_t ino, std::size_t depth) const;
 
     // The identities of the levels from the start down to `depth`, the
     // folders above the start first.

@@ -128,27 +128,6 @@ TEST_P(FolderTotal, SumsEveryFileBeneathTheFolder) {
 // ---------------------------------------------------------------------------
 // Progress reports of the walk
 
-// In a child process: sets the soft limit on open files to 256, the usual
-// one of a small desktop session, and with `spare` >= 0 takes all but
-// `spare` of the descriptors left (kept open for the child's life). Empty
-// when done, else what failed.
-std::string LimitDescriptors(int spare) {
-    rlimit limit;
-    getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = 256;
-    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return "setrlimit failed";
-    if (spare < 0) return "";
-    std::vector<int> taken;
-    for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;) taken.push_back(fd);
-    if (errno != EMFILE || taken.size() < static_cast<std::size_t>(spare))
-        return "could not take the descriptors";
-    for (int i = 0; i < spare; ++i) {
-        close(taken.back());
-        taken.pop_back();
-    }
-    return "";
-}
-
 // Every report a walk made, in order: files counted, bytes totalled.
 class Recorder : public disk::WalkObserver {
 public:

@@ -7,12 +7,16 @@
 
 #include "disk.h"
 #include "fixture_tree.h"
+#include "forked_child.h"
+#include "open_descriptors.h"
 #include "slowfs_mount.h"
 #include "shown.h"
 #include "walk_path.h"
 #include "watchdog.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -338,6 +342,130 @@ TEST(SlowFsHostile, TheInFlightWalkTellsWhichFolderItWaitsFor) {
         } else {
             // The serial walk waits inside the system call: it cannot tell.
             EXPECT_EQ(waits.count, 0);
+        }
+    }
+    disk::walk::Force(Path::Chosen);
+}
+
+// While the in-flight walk waits for a sub-folder that answers late, it reads
+// the sub-folders whose opens have come back, and opens theirs ahead. The
+// observer's first report of the wait (after a second, by when those are
+// read) removes one and makes a new folder in its place. Each counts once,
+// as it was when it was read: the new folder is not walked, and the walk goes
+// on into what was opened ahead in the others; a loop folder read ahead is
+// not entered. The late folder lies one level down, in
+// a folder of its own (FUSE looks names up in one folder one at a time, so
+// its siblings would wait behind it). Which sub-folders are listed after
+// that folder is the backing file system's order (of the folders made for
+// it, the first listed is kept); the totals are the same whatever it is.
+TEST(SlowFsHostile, FoldersReadAheadCountOnceAsTheyWereRead) {
+    for (const Path path : EveryPath()) {
+        SCOPED_TRACE(PathName(path));
+        TempTree tree;
+        tree.MakeFile("t/kept/f", 100);
+        tree.MakeFile("t/kept/deep/g", 1000);
+        tree.MakeFile("t/removed/f", 10000);
+        tree.MakeFile("t/loopA/f", 5);
+        tree.MakeFile("t/loopA/sub/g", 7);
+        for (int i = 0; i < 8; ++i) tree.MakeFile("t/w" + std::to_string(i) + "/late/q", 4);
+        std::vector<disk::Entry> entries;
+        ASSERT_TRUE(disk::ListFolder(tree.Path("t"), entries));
+        bool kept = false;
+        for (const disk::Entry& e : entries) {
+            if (e.name[0] != 'w') continue;
+            if (kept) tree.Remove("t/" + e.name);
+            kept = true;
+        }
+        slowfs::Mount mount(tree.Root(), 0, slowfs::Mode::Hostile);
+        if (!mount.IsMounted()) GTEST_SKIP() << "FUSE cannot be mounted here: " << mount.Why();
+
+        class ChangeOnWait : public disk::WalkObserver {
+        public:
+            void Progress(std::uint64_t, std::uint64_t) override {}
+            void Waiting(const std::string&, std::uint64_t, std::uint64_t) override {
+                if (changed) return;
+                changed = true;
+                change();
+            }
+            std::function<void()> change;
+            bool changed = false;
+        } observer;
+        observer.change = [&] {
+            tree.Remove("t/removed");
+            tree.MakeFile("t/removed/new", 20000000);
+        };
+        disk::walk::Force(path);
+        EXPECT_EQ(Show(disk::FolderTotal(mount.Path() + "/t", &observer)), "11116");
+        if (disk::walk::LastTaken() == Taken::InFlight) {
+            EXPECT_TRUE(observer.changed) << "the walk never waited for the late folder";
+        }
+    }
+    disk::walk::Force(Path::Chosen);
+}
+
+// A comb on the slow file system: every level of 40 holds four files and
+// five sub-folders, the middle one going on down, the others holding four
+// files and a sub-folder of one. The in-flight walk waits for an open at
+// nearly every level, and reads the sub-folders opened ahead meanwhile, so
+// the handles of folders read ahead are given up as the process runs short
+// of them, and those folders reached again. Under a soft
+// limit of 256 at most 64 handles are open at once; with a dozen or eight
+// descriptors to spare the walk still gives the whole total; none is left
+// open.
+TEST(SlowFsReadAhead, WholeUnderLowOpenFilesLimits) {
+    TempTree tree;
+    std::uint64_t expected = 0;
+    std::string level = "comb";
+    for (int depth = 0; depth < 40; ++depth) {
+        for (const char* sub : {"", "/a", "/b", "/d", "/e"}) {
+            for (std::uint64_t f = 0; f < 4; ++f) {
+                tree.MakeFile(level + sub + "/f" + std::to_string(f), 100 + f);
+                expected += 100 + f;
+            }
+            if (*sub != '\0') {
+                tree.MakeFile(level + sub + "/x/g", 1000);
+                expected += 1000;
+            }
+        }
+        level += "/c";
+    }
+    tree.MakeFolder(level);
+    slowfs::Mount mount(tree.Root(), 500);
+    if (!mount.IsMounted()) GTEST_SKIP() << "FUSE cannot be mounted here: " << mount.Why();
+    const std::string top = mount.Path() + "/comb";
+
+    class HandleSampler : public disk::WalkObserver {
+    public:
+        explicit HandleSampler(int before) : m_Before(before) {}
+        void Progress(std::uint64_t, std::uint64_t) override {
+            most = std::max(most, OpenDescriptors() - m_Before);
+        }
+        int most = 0;
+
+    private:
+        int m_Before;
+    };
+    for (const Path path : EveryPath()) {
+        for (const int spare : {-1, 12, 8}) {
+            SCOPED_TRACE(PathName(path) +
+                         (spare < 0 ? ", limit 256" : ", " + std::to_string(spare) + " to spare"));
+            const forked::ChildOutcome outcome = forked::RunInChild([&](int&) {
+                disk::walk::Force(path);
+                const std::string limited = LimitDescriptors(spare);
+                if (!limited.empty()) return limited;
+                const int before = OpenDescriptors();
+                // Sampled only with handles to spare: the sampler counts them
+                // through a handle of its own.
+                HandleSampler sampler(before);
+                const std::string total =
+                    Show(disk::FolderTotal(top, spare < 0 ? &sampler : nullptr));
+                std::string said = total + " leaked " + std::to_string(OpenDescriptors() - before);
+                if (sampler.most > 64)
+                    said += " with " + std::to_string(sampler.most) + " handles open at once";
+                return said;
+            });
+            ASSERT_TRUE(outcome.exited && outcome.status == 0) << outcome.Describe();
+            EXPECT_EQ(outcome.output, Show(expected) + " leaked 0");
         }
     }
     disk::walk::Force(Path::Chosen);
