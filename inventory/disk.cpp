@@ -7,14 +7,13 @@
 // is one statx (kernel_fs.h, which also says what an entry contributes). The
 // walk never builds a path: every entry is reached relative to an open folder
 // handle. It runs serially (walker.h) or with many requests in flight
-// (inflight_walker.h), as the file system it starts on makes worth it
-// (walk_path.h).
+// (inflight_walker.h), as the file system it starts on and the disk's answers
+// make worth it (walk_path.h).
 
 #include "disk.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <utility>
@@ -37,44 +36,42 @@ std::size_t BatchBytesFor(const std::optional<unsigned long>& type) {
     return type && walk::PaysInFlight(*type) ? kRoundTripBatchBytes : kBatchBytes;
 }
 
-// Whether the first read of the folder open as `fd` waited for the disk: a
-// read of at most 4 KiB of entries, which from the cache takes a few
-// microseconds, took longer than kColdListing. The folder is read from its
-// start again afterwards.
-bool ListingMissesTheCache(int fd) {
-    constexpr long kColdListingNs = 100000;
-    Batch probe(4096);
-    timespec start, end;
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    probe.Read(fd);
-    clock_gettime(CLOCK_MONOTONIC, &end);
-    lseek(fd, 0, SEEK_SET);
-    const long ns = (end.tv_sec - start.tv_sec) * 1000000000L + (end.tv_nsec - start.tv_nsec);
-    return ns > kColdListingNs;
-}
+// Where the serial walk leaves the rest of its walk once its calls show the
+// cache missing.
+class ToInFlight : public HandOver {
+public:
+    explicit ToInFlight(std::size_t batch) : m_Batch(batch) {}
+    std::optional<std::uint64_t> Take(OpenLevels& levels, const WalkTally& tally) override {
+        return ContinueInFlight(levels, tally, m_Batch);
+    }
+
+private:
+    std::size_t m_Batch;
+};
 
 // The walk beneath the folder open as `fd` (status `st`, on a file system of
 // type `type`, nothing when unknown), on the path chosen for it; the serial
 // walk when the kernel refuses a ring. Left to choose, a walk on a local disk
-// goes in flight where its folder's first read shows the cache missing: a
+// starts serial and goes in flight once its calls show the cache missing: a
 // cold disk answers requests in flight side by side, a warm cache answers
 // each call in a microsecond or two and the ring's bookkeeping would only
 // cost.
 std::uint64_t Walk(UniqueFd fd, const Status& st, std::optional<unsigned long> type,
                    WalkObserver* observer) {
     const std::size_t batch = BatchBytesFor(type);
-    bool inFlight = walk::TriesInFlight(type.value_or(0), type.has_value());
-    if (!inFlight && walk::Forced() == walk::Path::Chosen)
-        inFlight = ListingMissesTheCache(fd.Get());
-    if (inFlight) {
+    if (walk::TriesInFlight(type.value_or(0), type.has_value())) {
         if (const std::optional<std::uint64_t> total = WalkInFlight(fd, st, observer, batch)) {
             walk::NoteTaken(walk::Taken::InFlight);
             return *total;
         }
     }
-    walk::NoteTaken(walk::Taken::Serial);
     Walker walker(observer, batch);
-    return walker.Run(std::move(fd), st);
+    ToInFlight inFlight(batch);
+    bool atOnce = false;
+    if (walk::HandsOver(atOnce)) walker.HandOverWhenMissing(&inFlight, atOnce);
+    const std::uint64_t total = walker.Run(std::move(fd), st);
+    walk::NoteTaken(walker.HandedOver() ? walk::Taken::HandedOver : walk::Taken::Serial);
+    return total;
 }
 
 }  // namespace

@@ -83,6 +83,18 @@ public:
         return m_Tally.Total();
     }
 
+    // Goes on from where a serial walk stands, as `levels` and `tally` say.
+    std::uint64_t RunFrom(OpenLevels& levels, const WalkTally& tally) {
+        m_Levels = std::move(levels);
+        m_Levels.SetKeeper(Keeper());
+        m_Tally.Continue(tally);
+        OpenAhead(m_Levels.Depth());
+        while (Step()) {}
+        WaitAll();
+        m_Tally.Finish();
+        return m_Tally.Total();
+    }
+
     // A level's handle goes once nothing in flight names it; what was
     // opened ahead beneath it goes with it (what was read ahead is kept).
     void Release(UniqueFd fd, std::size_t depth) {
@@ -574,6 +586,13 @@ std::optional<std::uint64_t> WalkInFlight(UniqueFd& rootFd, const Status& root,
     InFlightWalker walker(observer, batchBytes);
     if (!walker.Open(walk::InFlightBound())) return std::nullopt;
     return walker.Run(std::move(rootFd), root);
+}
+
+std::optional<std::uint64_t> ContinueInFlight(OpenLevels& levels, const WalkTally& tally,
+                                              std::size_t batchBytes) {
+    InFlightWalker walker(tally.Observer(), batchBytes);
+    if (!walker.Open(walk::InFlightBound())) return std::nullopt;
+    return walker.RunFrom(levels, tally);
 }
 
 }  // namespace disk

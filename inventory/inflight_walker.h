@@ -29,7 +29,9 @@
 
 #include "disk.h"
 #include "kernel_fs.h"
+#include "open_levels.h"
 #include "unique_fd.h"
+#include "walk_tally.h"
 
 namespace disk {
 
@@ -40,5 +42,12 @@ namespace disk {
 // taken over otherwise. Folders are read `batchBytes` at a time.
 std::optional<std::uint64_t> WalkInFlight(UniqueFd& rootFd, const Status& root,
                                           WalkObserver* observer, std::size_t batchBytes);
+
+// The rest of a serial walk, with requests in flight: from the levels it
+// stands at (`levels`, taken over), its counts so far in `tally` (its
+// observer told of the counts of both walks). Nothing, with `levels` left as
+// they were, when the kernel refuses a ring.
+std::optional<std::uint64_t> ContinueInFlight(OpenLevels& levels, const WalkTally& tally,
+                                              std::size_t batchBytes);
 
 }  // namespace disk

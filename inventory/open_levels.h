@@ -97,6 +97,10 @@ public:
     // handle given up.
     explicit OpenLevels(const HandleKeeper& keeper = HandleKeeper()) : m_Keeper(keeper) {}
 
+    // Levels taken over by another walker, which keeps their handles from
+    // now on.
+    void SetKeeper(const HandleKeeper& keeper) { m_Keeper = keeper; }
+
     // The starting folder, open as `fd`, device `dev` and inode `ino`: the
     // current level. Its names to visit are the walker's to fill in. Once per
     // OpenLevels. `outer`: folders above the starting folder, for IsAbove.

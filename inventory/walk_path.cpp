@@ -38,6 +38,7 @@ bool PaysInFlight(unsigned long type) {
 bool TriesInFlight(unsigned long type, bool known) {
     switch (g_forced) {
         case Path::Serial:
+        case Path::HandOver:
             return false;
         case Path::InFlight:
             return true;
@@ -45,6 +46,11 @@ bool TriesInFlight(unsigned long type, bool known) {
             break;
     }
     return known && PaysInFlight(type);
+}
+
+bool HandsOver(bool& atOnce) {
+    atOnce = g_forced == Path::HandOver;
+    return g_forced == Path::Chosen || atOnce;
 }
 
 unsigned InFlightBound() { return g_bound; }

@@ -30,6 +30,13 @@ public:
         m_Total += bytes;
     }
 
+    // Goes on from where the tally `from` of the walk handed over to this
+    // one stands: its counts, and its next report as many entries on.
+    void Continue(const WalkTally& from) {
+        Add(from.m_Files, from.m_Total);
+        m_UntilReport = from.m_UntilReport;
+    }
+
     // One more entry met: every kWalkReportEntries of them the observer is
     // told the counts so far.
     void Met() {

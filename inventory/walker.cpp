@@ -10,9 +10,22 @@ std::uint64_t Walker::Run(UniqueFd rootFd, const Status& root, std::vector<Folde
     Level& start = m_Levels.Start(std::move(rootFd), root.dev, root.ino, std::move(outer));
     m_FolderDev = root.dev;
     ReadFolder(start.fd.Get(), start.pending);
-    while (Step()) {}
+    while (Step()) {
+        if (m_HandOver == nullptr || !HandOverDue()) continue;
+        if (const std::optional<std::uint64_t> total = m_HandOver->Take(m_Levels, m_Tally)) {
+            m_HandedOver = true;
+            return *total;
+        }
+        m_HandOver = nullptr;  // refused: the walk goes on here, unwatched
+    }
     m_Tally.Finish();
     return m_Tally.Total();
+}
+
+// A statx, timed by the watch while the walk may be handed over.
+bool Walker::StatusHere(int fd, const char* name, int flags, Status& st) {
+    if (m_HandOver == nullptr) return StatusAt(fd, name, flags, st);
+    return m_Watch.Make([&] { return StatusAt(fd, name, flags, st); });
 }
 
 // One move: into the next sub-folder of the current level, or out of the
@@ -22,7 +35,9 @@ bool Walker::Step() {
     if (!top.HasPending()) return m_Levels.Leave();
     std::size_t length;
     const char* name = m_Levels.TakeNext(length);
-    UniqueFd fd = m_Levels.OpenSubFolder(name);
+    UniqueFd fd = m_HandOver == nullptr
+                      ? m_Levels.OpenSubFolder(name)
+                      : m_Watch.Make([&] { return m_Levels.OpenSubFolder(name); });
     if (!fd) {
         // Listed as a folder but no longer one (or never one, where the
         // listing lies): counted as what it is.
@@ -97,7 +112,7 @@ void Walker::ReadFolder(int fd, std::string& pending) {
 // target when that is a file, anything else (or nothing) adds nothing.
 void Walker::CountAsItIs(int fd, const char* name, std::string& pending) {
     Status st;
-    if (!StatusAt(fd, name, AT_SYMLINK_NOFOLLOW, st)) return;
+    if (!StatusHere(fd, name, AT_SYMLINK_NOFOLLOW, st)) return;
     if (S_ISDIR(st.mode)) {
         pending.append(name, std::strlen(name) + 1);
         return;
@@ -110,7 +125,7 @@ void Walker::CountAsItIs(int fd, const char* name, std::string& pending) {
 // listed as a link is visited as the folder it is.
 void Walker::CountTarget(int fd, const char* name, std::string& pending) {
     Status st;
-    if (!StatusAt(fd, name, 0, st)) return;
+    if (!StatusHere(fd, name, 0, st)) return;
     if (S_ISDIR(st.mode)) {
         if (StatusAt(fd, name, AT_SYMLINK_NOFOLLOW, st) && S_ISDIR(st.mode))
             pending.append(name, std::strlen(name) + 1);

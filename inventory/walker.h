@@ -13,9 +13,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cache_watch.h"
 #include "disk.h"
 #include "entry_batch.h"
 #include "kernel_fs.h"
@@ -23,6 +25,16 @@
 #include "walk_tally.h"
 
 namespace disk {
+
+// Where a serial walk can leave the rest of its walk: another walk that
+// goes on from the levels it stands at (taking them over) with the counts
+// it has so far, and gives the whole total; nothing, with the levels left
+// as they were, when it cannot.
+class HandOver {
+public:
+    virtual ~HandOver() = default;
+    virtual std::optional<std::uint64_t> Take(OpenLevels& levels, const WalkTally& tally) = 0;
+};
 
 class Walker {
 public:
@@ -39,8 +51,22 @@ public:
     // Files whose sizes are in the total.
     std::uint64_t Files() const { return m_Tally.Files(); }
 
+    // Before Run: the walk watches how long its statx and openat calls take
+    // (CacheWatch), and once they show the cache missing it leaves the rest
+    // to `to`, which then gives Run's total. `atOnce`: at once as the walk
+    // has gone into its first sub-folder, whatever the calls took (for tests
+    // of the hand-over on any file system).
+    void HandOverWhenMissing(HandOver* to, bool atOnce = false) {
+        m_HandOver = to;
+        m_HandOverAtOnce = atOnce;
+    }
+    // Whether Run's walk was handed over.
+    bool HandedOver() const { return m_HandedOver; }
+
 private:
     bool Step();
+    bool HandOverDue() const { return m_HandOverAtOnce ? m_Levels.Depth() > 0 : m_Watch.Missing(); }
+    bool StatusHere(int fd, const char* name, int flags, Status& st);
     void ReadSubFolder(dev_t parentDev, Level& child);
     void ReadFolder(int fd, std::string& pending);
     void CountAsItIs(int fd, const char* name, std::string& pending);
@@ -52,6 +78,10 @@ private:
     dev_t m_FolderDev = 0;
     Devices m_Devices;
     WalkTally m_Tally;
+    HandOver* m_HandOver = nullptr;
+    bool m_HandOverAtOnce = false;
+    bool m_HandedOver = false;
+    CacheWatch m_Watch;
 };
 
 }  // namespace disk

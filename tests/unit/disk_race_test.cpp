@@ -9,9 +9,9 @@ namespace {
 
 using namespace disk_test;
 
-ON_BOTH_PATHS(FolderTotalRace);
-ON_BOTH_PATHS(ReadFailure);
-ON_BOTH_PATHS(UnknownEntryTypes);
+ON_EVERY_WALK_PATH(FolderTotalRace);
+ON_EVERY_WALK_PATH(ReadFailure);
+ON_EVERY_WALK_PATH(UnknownEntryTypes);
 
 // ---------------------------------------------------------------------------
 // Changes while the walk runs. A tracer stops the walk when it has listed a

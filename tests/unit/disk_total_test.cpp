@@ -9,7 +9,7 @@ namespace {
 using namespace disk_test;
 using disk_test::Show;
 
-ON_BOTH_PATHS(FolderTotal);
+ON_EVERY_WALK_PATH(FolderTotal);
 
 // ---------------------------------------------------------------------------
 // FolderTotal
@@ -790,7 +790,7 @@ bool RefuseRings(int error) {
            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
-TEST(RingRefused, TheInFlightWalkFallsBackToTheSerialWalk) {
+TEST(RingRefused, TheInFlightWalkAndTheHandOverFallBackToTheSerialWalk) {
     if (kAuditArch == 0) GTEST_SKIP() << "no seccomp architecture value for this machine";
     TempTree tree;
     const RandomTree random = BuildRandomTree(tree, "r", 4242, 800);
@@ -823,14 +823,68 @@ TEST(RingRefused, TheInFlightWalkFallsBackToTheSerialWalk) {
                 return std::string("cannot install a seccomp filter: ") + std::strerror(errno);
             }
             if (disk::walk::RingGranted()) return std::string("a ring was still granted");
-            disk::walk::Force(Path::InFlight);
-            std::string text = report();
-            if (disk::walk::LastTaken() != disk::walk::Taken::Serial) text += " (not serial)";
+            // Forced in flight, and handed over once the serial walk has gone
+            // into a sub-folder: the hand-over refused, the serial walk goes
+            // on from where it stands.
+            std::string text;
+            for (const Path path : {Path::InFlight, Path::HandOver}) {
+                disk::walk::Force(path);
+                const std::string walked = report();
+                if (text.empty()) text = walked;
+                if (walked != text) text += " | handed over: " + walked;
+                if (disk::walk::LastTaken() != disk::walk::Taken::Serial) text += " (not serial)";
+            }
             return text;
         });
         if (outcome.Skipped()) GTEST_SKIP() << outcome.output;
         ASSERT_TRUE(outcome.Succeeded()) << outcome.Describe();
         EXPECT_EQ(outcome.output, serial);
+    }
+}
+
+// Left to choose, a walk of a tree just made (its entries in the cache)
+// stays serial; forced to hand over, the serial walk leaves the rest to the
+// in-flight walk as it goes into its first sub-folder, several levels above
+// the bottom, and the totals and the reports (as many, rising, the last one
+// whole) are the serial walk's.
+TEST(HandOver, OnlyWhereTheCacheMissesAndWholeWhereItHappens) {
+    if (!disk::walk::RingGranted()) GTEST_SKIP() << "the kernel grants no io_uring ring here";
+    TempTree tree;
+    for (int f = 0; f < 300; ++f) tree.MakeFile("t/top" + std::to_string(f), 3);
+    std::string deep = "t";
+    for (unsigned level = 0; level < 6; ++level) {
+        deep += "/d" + std::to_string(level);
+        for (int f = 0; f < 200; ++f) tree.MakeFile(deep + "/f" + std::to_string(f), level + 1u);
+        tree.MakeFile("t/side" + std::to_string(level) + "/s", 1000);
+    }
+    struct Walked {
+        std::string total;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
+        disk::walk::Taken taken;
+    };
+    const auto walk = [&](Path path) {
+        disk::walk::Force(path);
+        Recorder recorder;
+        Walked walked{Show(disk::FolderTotal(tree.Path("t"), &recorder)), recorder.reports,
+                      disk::walk::LastTaken()};
+        disk::walk::Force(Path::Chosen);
+        return walked;
+    };
+    const Walked serial = walk(Path::Serial);
+    EXPECT_EQ(serial.total, "11100");
+
+    const Walked chosen = walk(Path::Chosen);
+    EXPECT_EQ(chosen.taken, disk::walk::Taken::Serial) << "a warm tree handed over";
+    EXPECT_EQ(chosen.total, serial.total);
+
+    const Walked handed = walk(Path::HandOver);
+    EXPECT_EQ(handed.taken, disk::walk::Taken::HandedOver);
+    EXPECT_EQ(handed.total, serial.total);
+    ASSERT_EQ(handed.reports.size(), serial.reports.size()) << Show(handed.reports);
+    EXPECT_EQ(handed.reports.back(), serial.reports.back());
+    for (std::size_t i = 1; i < handed.reports.size(); ++i) {
+        EXPECT_GE(handed.reports[i].first, handed.reports[i - 1].first) << Show(handed.reports);
+        EXPECT_GE(handed.reports[i].second, handed.reports[i - 1].second) << Show(handed.reports);
     }
 }
 

@@ -30,7 +30,7 @@
 
 namespace {
 
-ON_BOTH_PATHS(KernelFileSystems);
+ON_EVERY_WALK_PATH(KernelFileSystems);
 
 using fixture::TempTree;
 

@@ -207,16 +207,30 @@ TEST(SlowFsLongNames, EveryWalkCountsEveryEntry) {
     disk::walk::Force(Path::Chosen);
 }
 
-// The walks to run a test on: both, and the one chosen (where the kernel
-// grants a ring), each forced in turn.
+// The walks to run a test on: both, the one chosen and (where the kernel
+// grants a ring) the serial walk handed over to the in-flight one, each
+// forced in turn.
 std::vector<Path> EveryPath() {
     std::vector<Path> paths = {Path::Serial, Path::Chosen};
-    if (disk::walk::RingGranted()) paths.push_back(Path::InFlight);
+    if (disk::walk::RingGranted()) {
+        paths.push_back(Path::InFlight);
+        paths.push_back(Path::HandOver);
+    }
     return paths;
 }
 
 const char* PathName(Path path) {
-    return path == Path::Serial ? "serial" : path == Path::Chosen ? "chosen" : "in flight";
+    switch (path) {
+        case Path::Serial:
+            return "serial";
+        case Path::Chosen:
+            return "chosen";
+        case Path::InFlight:
+            return "in flight";
+        case Path::HandOver:
+            return "handed over";
+    }
+    return "";
 }
 
 // Where each listing request is a round trip, a folder of 5,000 entries
