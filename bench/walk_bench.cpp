@@ -341,8 +341,10 @@ void Bench(const std::string& path, int repeat, int observerRepeat, int wxTimeou
         observerRepeat);
 
     disk::FolderTotal(path);
-    const char* chosen =
-        disk::walk::LastTaken() == disk::walk::Taken::InFlight ? "in flight" : "serial";
+    const disk::walk::Taken taken = disk::walk::LastTaken();
+    const char* chosen = taken == disk::walk::Taken::InFlight     ? "in flight"
+                         : taken == disk::walk::Taken::HandedOver ? "handed over"
+                                                                  : "serial";
     const PathTimings paths = TimePaths(path, observerRepeat);
     std::printf(
         "   paths        chosen (%s) %7.3f s elapsed %7.3f s processor | serial forced %7.3f s "
