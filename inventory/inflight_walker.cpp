@@ -88,7 +88,10 @@ public:
         m_Levels = std::move(levels);
         m_Levels.SetKeeper(Keeper());
         m_Tally.Continue(tally);
-        OpenAhead(m_Levels.Depth());
+        // Every open level gets what a walk in flight from the start would
+        // have opened ahead in it, the current one first (the bound is
+        // shared, and it is gone into first).
+        for (std::size_t depth = m_Levels.Depth() + 1; depth-- > 0;) OpenAhead(depth);
         while (Step()) {}
         WaitAll();
         m_Tally.Finish();
@@ -306,10 +309,11 @@ private:
         return depth < m_Ahead.size() ? m_Ahead[depth].get() : nullptr;
     }
 
-    // Hands the openat of the next sub-folders of the current level (at
-    // `depth`) to the ring, as many as the bounds allow.
+    // Hands the openat of the next sub-folders of the level at `depth` (the
+    // current one, or one above it) to the ring, as many as the bounds
+    // allow.
     void OpenAhead(std::size_t depth) {
-        Level& level = m_Levels.Top();
+        Level& level = m_Levels.At(depth);
         if (!level.fd) return;
         if (m_Ahead.size() <= depth) m_Ahead.resize(depth + 1);
         if (OpenNext(m_Ahead[depth], level.pending, level.next, level.fd.Get(), level.dev, depth,

@@ -129,6 +129,8 @@ public:
     int OpenError() const { return m_OpenError; }
 
     Level& Top() { return m_Levels[m_Depth]; }
+    // The level at `depth`, at most Depth().
+    Level& At(std::size_t depth) { return m_Levels[depth]; }
     std::size_t Depth() const { return m_Depth; }
 
     // Takes the next name to visit of the current level: its length in

@@ -372,12 +372,8 @@ TEST(SlowFsHostile, TheInFlightWalkTellsWhichFolderItWaitsFor) {
 // its siblings would wait behind it). Which sub-folders are listed after
 // that folder is the backing file system's order (of the folders made for
 // it, the first listed is kept); the totals are the same whatever it is.
-// Not on the hand-over: there the serial walk goes into the first listed
-// sub-folder before anything at the top is opened ahead, so whether the
-// replaced folder was read before the change is the listing's order.
 TEST(SlowFsHostile, FoldersReadAheadCountOnceAsTheyWereRead) {
     for (const Path path : EveryPath()) {
-        if (path == Path::HandOver) continue;
         SCOPED_TRACE(PathName(path));
         TempTree tree;
         tree.MakeFile("t/kept/f", 100);
